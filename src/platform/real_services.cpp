@@ -1,0 +1,7 @@
+#include "platform/services.h"
+
+namespace platform {
+
+Services realServices() { return Services{}; }
+
+}  // namespace platform

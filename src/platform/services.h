@@ -1,0 +1,28 @@
+// The engine's whole boundary to the machine: one set of services, chosen at start-up. Tests put fakes in
+// place of any of them (tests/support/fakes.h).
+#pragma once
+
+namespace platform {
+
+class Files;
+class Clock;
+class MessageBoxes;
+class Libraries;
+
+struct Services {
+  Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
+  Clock* clock = nullptr;           // millisecond counter, sleep
+  MessageBoxes* boxes = nullptr;    // warning and Yes/No boxes with the engine's caption
+  Libraries* libraries = nullptr;   // shared libraries by absolute path
+};
+
+// The set in use. Starts as the real implementations.
+Services& services();
+
+// Replaces the set in use; returns the previous one so a test can put it back.
+Services setServices(const Services& s);
+
+// The real implementations (each one lives as long as the program).
+Services realServices();
+
+}  // namespace platform
