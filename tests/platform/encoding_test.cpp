@@ -26,6 +26,12 @@ TEST(Cp932, RoundTripsAsciiKanaAndKanji) {
   }
   std::string text = "スクリーンの初期化に失敗しました。\nアプリケーションを終了します。";
   EXPECT_EQ(cp932ToUtf8(utf8ToCp932(text)), text);
+
+  // Half-width kana triple in size: a long line must not be cut where the output buffer ran out.
+  std::string kana(3000, '\xb1'), wide;
+  for (int i = 0; i < 3000; ++i) wide += "ｱ";
+  EXPECT_EQ(cp932ToUtf8(kana), wide);
+  EXPECT_EQ(utf8ToCp932(wide), kana);
 }
 
 TEST(Cp932, WhatDoesNotConvertBecomesAQuestionMark) {
