@@ -268,7 +268,7 @@ class Builder {
 
   EventEntry& entry(Statement& st, GameData::Events& ev) {
     std::size_t index = st.count();
-    if (index > 1000000) st.error("entry index too large");
+    if (index >= 100000) st.error("entry index too large");
     return ev.file.entry(index);
   }
 
