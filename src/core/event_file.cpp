@@ -6,6 +6,7 @@
 
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/message_boxes.h"
 #include "platform/services.h"
@@ -27,15 +28,6 @@ int32_t ReadInt32(const uint8_t* p) {
   int32_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-// The included file's name as the box shows it. Until the code-page converter is in, bytes outside
-// ASCII are shown as '?'.
-std::string ShownName(std::string_view cp932) {
-  std::string out(cp932);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return out;
 }
 
 void Warn(std::string_view text) {
@@ -145,7 +137,7 @@ void ExpandIncludes() {
     }
     // 64-bit sums: first and count are any int32 the data holds.
     if (first < 0 || first + count > included->count || i + count > Event::eventCount) {
-      Warn(ShownName(name));
+      Warn(platform::cp932ToUtf8(name));
       Fail(kIncludeOpenFailed);
       return;
     }
