@@ -62,8 +62,11 @@ void SetFormatTables(const platform::PixelFormat& f) {
 }
 
 void BuildRotationSineTable() {
+  // Degrees to radians by one factor (i * (pi / 180)), as the table was always built: with it entry
+  // 30 is 179 and entry 390 is 180.
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
   for (int i = 0; i < 450; ++i)
-    RotationSineTable[i] = static_cast<int32_t>(std::sin(i * 3.14159265358979323846 / 180.0) * 360.0);
+    RotationSineTable[i] = static_cast<int32_t>(std::sin(i * kRadiansPerDegree) * 360.0);
 }
 
 int32_t GetDesktopBitDepth() {
