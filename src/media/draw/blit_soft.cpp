@@ -157,7 +157,11 @@ __attribute__((target("avx2"))) int64_t add888Avx2(const uint32_t* s, uint32_t* 
   return col;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+bool detectAvx2() {
+  __builtin_cpu_init();  // this runs during static initialisation
+  return __builtin_cpu_supports("avx2");
+}
+const bool kHaveAvx2 = detectAvx2();
 }  // namespace
 bool blitWideVectors = kHaveAvx2;
 namespace {
