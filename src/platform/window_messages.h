@@ -115,7 +115,7 @@ struct WindowMessage {
   int32_t value = 0;    // Activate, Size, Quit, AppNotice: see the kinds above
   int32_t x = 0;
   int32_t y = 0;
-  bool alt = false;     // Alt was held when the message was made (key and mouse messages)
+  bool alt = false;     // key messages: Alt was held when the key was pressed or released
   bool repeat = false;  // key down: an auto-repeat of a key already held
 };
 
