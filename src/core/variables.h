@@ -2,6 +2,7 @@
 // variables and the input and system values. Values travel as floats (integers exact up to 2^24).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/event_record.h"
@@ -14,8 +15,8 @@ using Getter = double (*)(ObjectRecord& record);
 using Setter = void (*)(ObjectRecord& record, float value);
 
 // Names of at most 7 characters, zero-padded; unnamed slots hold "---", slot 0 is all zeros.
-using Name = char[8];
-extern const Name VarNameTable[kSlotCount];
+using Name = std::array<char, 8>;
+extern const std::array<Name, kSlotCount> VarNameTable;
 
 extern Getter VarGetTable[kSlotCount];
 extern Setter VarSetTable[kSlotCount];
@@ -24,7 +25,7 @@ extern Setter VarSetTable[kSlotCount];
 void BuildGetTable();
 void BuildSetTable();
 
-// The default getter: 0.0. (The default setter is Dispatch::NoOp's setter form, NoOpSet.)
+// The default getter (0.0) and the default setter (does nothing): every slot without behaviour.
 double GetZero(ObjectRecord& record);
 void NoOpSet(ObjectRecord& record, float value);
 
