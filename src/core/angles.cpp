@@ -1,0 +1,168 @@
+#include "core/angles.h"
+
+#include <cmath>
+
+#include "core/numeric.h"
+
+namespace Angle {
+
+namespace {
+
+// The tables are computed in extended precision and stored as doubles, as the engine always did.
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+// Halves away from zero, then truncation toward zero.
+long double RoundHalfAway(long double t) { return t >= 0 ? std::truncl(t + 0.5L) : std::truncl(t - 0.5L); }
+
+}  // namespace
+
+double SinTable256[kSin256Size];
+double SinTable4096[kSin4096Size];
+uint8_t DirGrid128[kGridCells];
+uint8_t DirGrid64[kGridCells];
+uint8_t DirGrid32[kGridCells];
+uint8_t DirGrid16[kGridCells];
+uint8_t DirGrid8[kGridCells];
+
+void SetUnits(int32_t units) {
+  if (units != 4096) units = 256;
+  angleUnits = units;
+  angleMask = units - 1;
+  angleHalf = units / 2;
+  radiansPerUnit = static_cast<double>(kPi / (units * 0.5L));
+  angleShift = units == 4096 ? 4 : 0;
+}
+
+void BuildTables(uint8_t* grid, int32_t n, int32_t r) {
+  if (grid != nullptr && n > 0 && r > 0) {
+    const long double k = kPi / (n * 0.5L);
+    int32_t i = 0;
+    for (int32_t v = r - 1; v >= -(r - 1); --v) {
+      for (int32_t u = -(r - 1); u <= r - 1; ++u) {
+        long double d = RoundHalfAway(std::atan2(static_cast<long double>(u), static_cast<long double>(v)) / k);
+        if (d < 0) d += n;
+        grid[i++] = static_cast<uint8_t>(static_cast<int32_t>(d));
+      }
+    }
+  }
+  for (int32_t j = 0; j < kSin256Size; ++j)
+    SinTable256[j] = static_cast<double>(std::sin(j * 2 * kPi / 256));
+  for (int32_t j = 0; j < kSin4096Size; ++j)
+    SinTable4096[j] = static_cast<double>(std::sin(j * 2 * kPi / 4096));
+}
+
+void BuildAllTables() {
+  BuildTables(DirGrid128, 128, kGridRadius);
+  BuildTables(DirGrid64, 64, kGridRadius);
+  BuildTables(DirGrid32, 32, kGridRadius);
+  BuildTables(DirGrid16, 16, kGridRadius);
+  BuildTables(DirGrid8, 8, kGridRadius);
+}
+
+namespace {
+
+// t rounded half away from zero; a negative result wraps into the turn. The y offset is
+// negated as 0 - dy, so a zero vector points up (0) rather than down (atan2 of -0). NaN from
+// the data gives the x86 conversion's value, as every other conversion does.
+int32_t RoundAngle(double t, int32_t units) {
+  const int32_t a = Num::TruncToInt(t >= 0 ? t + 0.5 : t - 0.5);
+  return a < 0 ? Num::WrapAdd(a, units) : a;
+}
+
+}  // namespace
+
+int32_t FromVector4096(double dx, double dy) {
+  return RoundAngle(std::atan2(dx, 0.0 - dy) * 4096 / (2 * static_cast<double>(kPi)), 4096);
+}
+
+int32_t FromVector256(double dx, double dy) {
+  return RoundAngle(std::atan2(dx, 0.0 - dy) * 256 / (2 * static_cast<double>(kPi)), 256);
+}
+
+int32_t FromVector(double dx, double dy) {
+  return RoundAngle(std::atan2(dx, 0.0 - dy) / radiansPerUnit, angleUnits);
+}
+
+// Fixed unit vectors of the 128..8-direction commands.
+const DirVec<128> DirVec128 = {
+  {
+    0, 490, 980, 1467, 1950, 2429, 2902, 3368, 3826, 4275, 4713, 5141,
+    5555, 5956, 6343, 6715, 7071, 7409, 7730, 8032, 8314, 8577, 8819, 9039,
+    9238, 9415, 9569, 9700, 9807, 9891, 9951, 9987, 10000, 9987, 9951, 9891,
+    9807, 9700, 9569, 9415, 9238, 9039, 8819, 8577, 8314, 8032, 7730, 7409,
+    7071, 6715, 6343, 5956, 5555, 5141, 4713, 4275, 3826, 3368, 2902, 2429,
+    1950, 1467, 980, 490, 0, -490, -980, -1467, -1950, -2429, -2902, -3368,
+    -3826, -4275, -4713, -5141, -5555, -5956, -6343, -6715, -7071, -7409, -7730, -8032,
+    -8314, -8577, -8819, -9039, -9238, -9415, -9569, -9700, -9807, -9891, -9951, -9987,
+    -10000, -9987, -9951, -9891, -9807, -9700, -9569, -9415, -9238, -9039, -8819, -8577,
+    -8314, -8032, -7730, -7409, -7071, -6715, -6343, -5956, -5555, -5141, -4713, -4275,
+    -3826, -3368, -2902, -2429, -1950, -1467, -980, -490,
+  },
+  {
+    -10000, -9987, -9951, -9891, -9807, -9700, -9569, -9415, -9238, -9039, -8819, -8577,
+    -8314, -8032, -7730, -7409, -7071, -6715, -6343, -5956, -5555, -5141, -4713, -4275,
+    -3826, -3368, -2902, -2429, -1950, -1467, -980, -490, 0, 490, 980, 1467,
+    1950, 2429, 2902, 3368, 3826, 4275, 4713, 5141, 5555, 5956, 6343, 6715,
+    7071, 7409, 7730, 8032, 8314, 8577, 8819, 9039, 9238, 9415, 9569, 9700,
+    9807, 9891, 9951, 9987, 10000, 9987, 9951, 9891, 9807, 9700, 9569, 9415,
+    9238, 9039, 8819, 8577, 8314, 8032, 7730, 7409, 7071, 6715, 6343, 5956,
+    5555, 5141, 4713, 4275, 3826, 3368, 2902, 2429, 1950, 1467, 980, 490,
+    0, -490, -980, -1467, -1950, -2429, -2902, -3368, -3826, -4275, -4713, -5141,
+    -5555, -5956, -6343, -6715, -7071, -7409, -7730, -8032, -8314, -8577, -8819, -9039,
+    -9238, -9415, -9569, -9700, -9807, -9891, -9951, -9987,
+  },
+};
+
+const DirVec<64> DirVec64 = {
+  {
+    0, 980, 1950, 2902, 3826, 4713, 5555, 6343, 7071, 7730, 8314, 8819,
+    9238, 9569, 9807, 9951, 10000, 9951, 9807, 9569, 9238, 8819, 8314, 7730,
+    7071, 6343, 5555, 4713, 3826, 2902, 1950, 980, 0, -980, -1950, -2902,
+    -3826, -4713, -5555, -6343, -7071, -7730, -8314, -8819, -9238, -9569, -9807, -9951,
+    -10000, -9951, -9807, -9569, -9238, -8819, -8314, -7730, -7071, -6343, -5555, -4713,
+    -3826, -2902, -1950, -980,
+  },
+  {
+    -10000, -9951, -9807, -9569, -9238, -8819, -8314, -7730, -7071, -6343, -5555, -4713,
+    -3826, -2902, -1950, -980, 0, 980, 1950, 2902, 3826, 4713, 5555, 6343,
+    7071, 7730, 8314, 8819, 9238, 9569, 9807, 9951, 10000, 9951, 9807, 9569,
+    9238, 8819, 8314, 7730, 7071, 6343, 5555, 4713, 3826, 2902, 1950, 980,
+    0, -980, -1950, -2902, -3826, -4713, -5555, -6343, -7071, -7730, -8314, -8819,
+    -9238, -9569, -9807, -9951,
+  },
+};
+
+const DirVec<32> DirVec32 = {
+  {
+    0, 1950, 3826, 5555, 7071, 8314, 9238, 9807, 10000, 9807, 9238, 8314,
+    7071, 5555, 3826, 1950, 0, -1950, -3826, -5555, -7071, -8314, -9238, -9807,
+    -10000, -9807, -9238, -8314, -7071, -5555, -3826, -1950,
+  },
+  {
+    -10000, -9807, -9238, -8314, -7071, -5555, -3826, -1950, 0, 1950, 3826, 5555,
+    7071, 8314, 9238, 9807, 10000, 9807, 9238, 8314, 7071, 5555, 3826, 1950,
+    0, -1950, -3826, -5555, -7071, -8314, -9238, -9807,
+  },
+};
+
+const DirVec<16> DirVec16 = {
+  {
+    0, 3826, 7071, 9238, 10000, 9238, 7071, 3826, 0, -3826, -7071, -9238,
+    -10000, -9238, -7071, -3826,
+  },
+  {
+    -10000, -9238, -7071, -3826, 0, 3826, 7071, 9238, 10000, 9238, 7071, 3826,
+    0, -3826, -7071, -9238,
+  },
+};
+
+const DirVec<8> DirVec8 = {
+  {
+    0, 7071, 10000, 7071, 0, -7071, -10000, -7071,
+  },
+  {
+    -10000, -7071, 0, 7071, 10000, 7071, 0, -7071,
+  },
+};
+
+}  // namespace Angle

@@ -1,0 +1,38 @@
+// Number conversions that behave as the engine's x86 build did, with no undefined behaviour.
+//
+// Scripts pass every value through floats, and data files carry arbitrary bits, so a conversion
+// can meet NaN or a value far outside int32. The x86 truncating conversion then yields the
+// "integer indefinite" value 0x80000000; games observe it, so we produce it too. Record
+// arithmetic wraps at 32 bits, as the machine's adds did.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace Num {
+
+inline constexpr int32_t kIntIndefinite = std::numeric_limits<int32_t>::min();
+
+// Truncation toward zero; NaN and results outside int32 give INT32_MIN.
+constexpr int32_t TruncToInt(double v) noexcept {
+  // The bounds are exact in double: everything strictly between them truncates into range.
+  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
+  return kIntIndefinite;
+}
+constexpr int32_t TruncToInt(float v) noexcept { return TruncToInt(static_cast<double>(v)); }
+
+// Wrapping 32-bit arithmetic: computed on unsigned values, where overflow is defined.
+constexpr int32_t WrapAdd(int32_t a, int32_t b) noexcept {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t WrapSub(int32_t a, int32_t b) noexcept {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+constexpr int32_t WrapMul(int32_t a, int32_t b) noexcept {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+constexpr int32_t WrapNeg(int32_t a) noexcept {
+  return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
+}  // namespace Num

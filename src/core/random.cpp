@@ -1,0 +1,11 @@
+#include "core/random.h"
+
+#include <ctime>
+
+namespace Random {
+
+void Seed(uint32_t seed) { state = seed; }
+
+void SeedWithTime() { Seed(static_cast<uint32_t>(std::time(nullptr))); }
+
+}  // namespace Random
