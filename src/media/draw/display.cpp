@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/window_setup.h"
+#include "media/draw/blit_fast.h"
 #include "media/draw/error_box.h"
 #include "media/draw/resources.h"
 #include "media/draw/sprites.h"
@@ -168,8 +169,9 @@ void Present(bool verticalSync) {
     window->drawableSize(w, h);
     if (w != lastDrawableW || h != lastDrawableH) PlacePicture(*window);
   }
+  // A lost back buffer means video memory went: every lost surface comes back, pictures reloaded.
   if (window->present(*backBuffer, presentSource, presentRect, verticalSync) == platform::SurfaceResult::lost)
-    backBuffer->restore();
+    RestoreSurfaces();
 }
 
 }  // namespace elDraw
