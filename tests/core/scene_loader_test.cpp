@@ -214,6 +214,31 @@ TEST_F(SceneLoad, TextureImagesWithoutThreeDAndTileMapTilesets) {
   EXPECT_TRUE(Scene::EventFlatTable.empty());  // 3D off: no flats at all
 }
 
+TEST_F(SceneLoad, ThreeDTileMapsAndTexturelessFlatDrawTypes) {
+  gamedata::SceneFile s;
+  s.add(1, gamedata::kEventFile, "ev.dat").add(1, gamedata::kImage3D, "tiles.png").add(1, gamedata::kImage, "plain.bmp");
+  s.add(1, gamedata::kMapFile, "m.map");
+  WriteScene(s);
+  services.files.put("m.map", gamedata::writeMapFile(gamedata::MapFile::make(2, 2, 16, 0, 4)));
+  gamedata::EventFile f;
+  f.entry(0).kind = gamedata::kTileMap;
+  f.entry(0).state = kActive;
+  f.entry(0).setInt("b0", 0).setInt("dDrawFn", 5);
+  Sprite(f, 1, 27, 1);  // a plain image has no texture: no flat
+  Sprite(f, 2, 36, 1);  // nor for a texture-only draw type
+  WriteEvents("ev.dat", f);
+  Engine::s3DFlg = 1;
+  ASSERT_EQ(LoadFrames(1), Scene::LoadFrameResult::Complete);
+  EXPECT_EQ(media.callsOf({"image", "texture", "flat"}),
+            (std::vector<LoaderCall>{{"texture", "tiles.png", 1}, {"image", "plain.bmp", 2}, {"image", "plain.bmp", 1},
+                                     {"flat", "", 1}}));
+  ASSERT_EQ(Scene::EventFlatTable.size(), 3u);
+  EXPECT_NE(Scene::EventFlat(0), 0);
+  EXPECT_EQ(Scene::EventFlat(1), 0);
+  EXPECT_EQ(Scene::EventFlat(2), 0);
+  EXPECT_EQ(Scene::EventFlat(3), 0);
+}
+
 TEST_F(SceneLoad, AudioNamesChooseTheirPlayer) {
   struct Case {
     const char* name;
