@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/window_setup.h"
 #include "media/draw/display.h"
 #include "support/draw_fixture.h"
 #include "support/fake_window.h"
@@ -200,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FastCopies, ::testing::ValuesIn(kFormats),
 class SurfaceRestore : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    elDraw::windowSetup = {};
-    elDraw::windowSetup.popupWindow = 0;
+    App::popupWindow = 0;
+    App::scaledWidth = App::scaledHeight = 0;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(16, 8, 1), 1);
