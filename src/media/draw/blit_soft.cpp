@@ -222,6 +222,102 @@ struct Add888Op : AddOp<uint32_t> {
   }
 };
 
+// The 16-bit formats, eight pixels at a time, with the channel layout from the tables (5-6-5 or 5-5-5).
+// Channel values stay small enough for 16-bit lanes in the add, and every channel goes through the
+// same single-precision products and truncation as the scalar op in the blend.
+bool fitsVector16(const Channels& ch) { return ch.max[0] <= 0x3FFF && ch.max[1] <= 0x3FFF && ch.max[2] <= 0x3FFF; }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int64_t alpha16Avx2(const uint16_t* s, uint16_t* d, int64_t w, const Channels& ch,
+                                                    float a, float b) {
+  int64_t col = 0;
+  const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b);
+  for (; col + 8 <= w; col += 8) {
+    const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+    const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+    const __m256i s8 = _mm256_cvtepu16_epi32(s16), d8 = _mm256_cvtepu16_epi32(d16);
+    __m256i out = _mm256_setzero_si256();
+    for (int c = 0; c < 3; ++c) {
+      const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+      const __m256i mx = _mm256_set1_epi32(static_cast<int>(ch.max[c]));
+      const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
+      const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
+      const __m256 f =
+          _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dc), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(sc), va));
+      out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_cvttps_epi32(f), count));
+    }
+    const __m128i blended = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
+    const __m128i transparent = _mm_cmpeq_epi16(s16, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
+                     _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, blended)));
+  }
+  return col;
+}
+#else
+int64_t alpha16Avx2(const uint16_t*, uint16_t*, int64_t, const Channels&, float, float) { return 0; }
+#endif
+
+struct Alpha16VecOp : AlphaOp<uint16_t, true> {
+  bool avx2 = false;
+  int64_t row(const uint16_t* s, uint16_t* d, int64_t w) const {
+    if (avx2) return alpha16Avx2(s, d, w, ch, a, b);
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
+    const __m128i zero = _mm_setzero_si128();
+    // Four pixels widened to 32-bit lanes.
+    auto blend4 = [&](__m128i s4, __m128i d4) {
+      __m128i out = zero;
+      for (int c = 0; c < 3; ++c) {
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+        const __m128i mx = _mm_set1_epi32(static_cast<int>(ch.max[c]));
+        const __m128i sc = _mm_and_si128(_mm_srl_epi32(s4, count), mx);
+        const __m128i dc = _mm_and_si128(_mm_srl_epi32(d4, count), mx);
+        const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), vb), _mm_mul_ps(_mm_cvtepi32_ps(sc), va));
+        out = _mm_or_si128(out, _mm_sll_epi32(_mm_cvttps_epi32(f), count));
+      }
+      // Sign-extend the low 16 bits so that the signed pack keeps them as they are.
+      return _mm_srai_epi32(_mm_slli_epi32(out, 16), 16);
+    };
+    for (; col + 8 <= w; col += 8) {
+      const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+      const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      const __m128i blended = _mm_packs_epi32(blend4(_mm_unpacklo_epi16(s16, zero), _mm_unpacklo_epi16(d16, zero)),
+                                              blend4(_mm_unpackhi_epi16(s16, zero), _mm_unpackhi_epi16(d16, zero)));
+      const __m128i transparent = _mm_cmpeq_epi16(s16, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
+                       _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, blended)));
+    }
+#endif
+    return col;
+  }
+};
+
+struct Add16VecOp : AddOp<uint16_t> {
+  int64_t row(const uint16_t* s, uint16_t* d, int64_t w) const {
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; col + 8 <= w; col += 8) {
+      const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+      const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      __m128i out = zero;
+      for (int c = 0; c < 3; ++c) {
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+        const __m128i mx = _mm_set1_epi16(static_cast<int16_t>(ch.max[c]));
+        const __m128i sc = _mm_and_si128(_mm_srl_epi16(s16, count), mx);
+        const __m128i dc = _mm_and_si128(_mm_srl_epi16(d16, count), mx);
+        out = _mm_or_si128(out, _mm_sll_epi16(_mm_min_epi16(_mm_add_epi16(sc, dc), mx), count));
+      }
+      const __m128i transparent = _mm_cmpeq_epi16(s16, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
+                       _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, out)));
+    }
+#endif
+    return col;
+  }
+};
+
 // Factors for which the float products stay far inside int32, so the plain conversion is exact.
 inline bool alphaInRange(float a) { return a >= 0.0f && a <= 1.0f; }
 inline bool scaleInRange(float a) { return a >= -1.0e6f && a <= 1.0e6f; }
@@ -498,8 +594,13 @@ template <typename P>
 int blitAlpha(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   const float b = 1.0f - a;
   const Channels ch = Channels::current();
-  if constexpr (sizeof(P) == 4)
-    if (alphaInRange(a) && isLayout888(ch)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha888Op{{ch, a, b}, blitWideVectors});
+  if constexpr (sizeof(P) == 4) {
+    if (alphaInRange(a) && isLayout888(ch))
+      return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha888Op{{ch, a, b}, blitWideVectors});
+  } else {
+    if (alphaInRange(a) && fitsVector16(ch))
+      return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha16VecOp{{ch, a, b}, blitWideVectors});
+  }
   if (alphaInRange(a)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AlphaOp<P, true>{Channels::current(), a, b});
   return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AlphaOp<P, false>{Channels::current(), a, b});
 }
@@ -547,6 +648,8 @@ int BlitAlpha32(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int3
   return blitAlpha<uint32_t>(dx, dy, a, slot, sx1, sy1, sx2, sy2);
 }
 int BlitAdd16(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  const Channels ch = Channels::current();
+  if (fitsVector16(ch)) return straight<uint16_t>(dx, dy, slot, sx1, sy1, sx2, sy2, Add16VecOp{{ch}});
   return straight<uint16_t>(dx, dy, slot, sx1, sy1, sx2, sy2, AddOp<uint16_t>{Channels::current()});
 }
 int BlitAdd32(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
