@@ -141,6 +141,29 @@ TEST_P(Blitters, ClipAndSourceRectangleRule) {
   }
 }
 
+TEST_P(Blitters, ClipAtEveryEdge) {
+  struct At {
+    int x, y;
+  };
+  const At places[] = {{0, 2}, {-1, 2}, {5, 2}, {6, 2}, {3, 0}, {3, -1}, {3, 3}, {3, 4}, {-1, -1}, {6, 4}, {7, 2}};
+  for (auto& [name, blit] : straightBlitters()) {
+    for (const At& at : places) {
+      probe::DrawScene scene(fmt(), 8, 6);
+      auto src = Surface::create(3, 3, fmt());
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) probe::set(*src, x, y, elDraw::fullColorMask);
+      scene.put(kSlot, std::move(src));
+      elDraw::SetClipRect(1, 1, 7, 5);
+      EXPECT_EQ(blit(at.x, at.y, 0, 0, 3, 3), 1) << name;
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool in = x >= at.x && x < at.x + 3 && y >= at.y && y < at.y + 3 && x >= 1 && x < 7 && y >= 1 && y < 5;
+          EXPECT_EQ(scene.at(x, y) != 0, in) << name << " drawn at " << at.x << "," << at.y << " pixel " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST_P(Blitters, LockFailuresReturnZero) {
   for (auto& [name, blit] : straightBlitters()) {
     probe::DrawScene scene(fmt(), 4, 4);
