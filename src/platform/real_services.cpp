@@ -1,7 +1,17 @@
+#include "platform/dl_libraries.h"
+#include "platform/posix_files.h"
+#include "platform/sdl_message_boxes.h"
 #include "platform/services.h"
+#include "platform/steady_clock.h"
 
 namespace platform {
 
-Services realServices() { return Services{}; }
+Services realServices() {
+  static PosixFiles files;
+  static SteadyClock clock;
+  static SdlMessageBoxes boxes;
+  static DlLibraries libraries;
+  return Services{&files, &clock, &boxes, &libraries};
+}
 
 }  // namespace platform

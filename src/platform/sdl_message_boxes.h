@@ -1,0 +1,19 @@
+// Message boxes through SDL: the real form of platform::MessageBoxes.
+//
+// With no display (SDL's video cannot start, or runs the "dummy" or "offscreen" driver, as in tests and
+// headless runs) or when SDL cannot show the box, the caption and text go to standard error instead,
+// and askYesNo answers No: No is the choice that changes nothing (the full-screen question then starts
+// in a window).
+#pragma once
+
+#include "platform/message_boxes.h"
+
+namespace platform {
+
+class SdlMessageBoxes final : public MessageBoxes {
+ public:
+  void warning(std::string_view text, std::string_view caption = kCaption) override;
+  bool askYesNo(std::string_view text, std::string_view caption = kCaption) override;
+};
+
+}  // namespace platform
