@@ -30,6 +30,12 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
     EndRun(self);
     return;
   }
+  // The run's own record: a nested run is for the same event, and the table cannot change
+  // under a run (scene loads wait for the frame's end).
+  const int32_t outerIndex = runIndex;
+  ObjectRecord* const outerRecord = runRecord;
+  runIndex = n;
+  runRecord = &self;
   ++callDepth;
   const ScriptLine* lines = holder.body.program.lines;
   int32_t left = linesLeft;
@@ -61,6 +67,8 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   }
   self.pc = pc;
   linesLeft = left;
+  runIndex = outerIndex;
+  runRecord = outerRecord;
   --callDepth;
   if (callDepth > 0) budgetReturned = true;
 }

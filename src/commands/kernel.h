@@ -25,7 +25,16 @@ inline constexpr int32_t kMaxCallDepth = 64;
 // ---- Events. Indices 0..eventCount; the last is the scratch entry.
 
 inline EventEntry* Entry(int32_t i) { return Event::At(i); }
-inline ObjectRecord* Record(int32_t i) { return Event::Obj(i); }
+
+// The event whose program runs, kept by the line loop for the length of a run: nearly every
+// command asks for its own record first, and that answer is then one compare.
+inline int32_t runIndex = -1;
+inline ObjectRecord* runRecord = nullptr;
+
+inline ObjectRecord* Record(int32_t i) {
+  if (i == runIndex) return runRecord;
+  return Event::Obj(i);
+}
 // The state of entry i, or 0 (neither processed nor active) outside the table.
 inline int32_t StateOf(int32_t i) {
   const EventEntry* e = Event::At(i);
@@ -99,7 +108,7 @@ inline void BeginRun() {
   if (callDepth == 0) linesLeft = kMaxLinesPerRun;
 }
 
-// Runs the program in the body of `holder` for event n: pc := 0, then line pc through
+// Runs the program in the body of `holder` for event n, whose record is `self`: pc := 0, then line pc through
 // CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
 
