@@ -1,0 +1,115 @@
+// The command kernel: what every script command uses to read its operands, reach events and
+// variables, and steer the line counter; and the one line loop that runs a program.
+//
+// Operands come from game data as they stand, so everything here is checked: an event index
+// outside the table is "nothing", a slot outside the variable tables reads 0 and ignores writes,
+// a jump to a negative line ends the run. The loop bounds every run, so no script can hang a
+// frame: at most kMaxLinesPerRun lines per run, nested calls included, and at most
+// kMaxCallDepth nested calls; past either the run ends for this frame.
+#pragma once
+
+#include <cstdint>
+
+#include "core/event_record.h"
+#include "core/event_table.h"
+#include "core/globals.h"
+#include "core/numeric.h"
+#include "core/variables.h"
+
+namespace Script {
+
+inline constexpr int32_t kEndRun = Event::ProgramLines;  // a line counter at or past it ends the run
+inline constexpr int32_t kMaxLinesPerRun = 1'000'000;
+inline constexpr int32_t kMaxCallDepth = 64;
+
+// ---- Events. Indices 0..eventCount; the last is the scratch entry.
+
+inline EventEntry* Entry(int32_t i) { return Event::At(i); }
+
+// The event whose program runs, kept by the line loop for the length of a run: nearly every
+// command asks for its own record first, and that answer is then one compare.
+inline int32_t runIndex = -1;
+inline ObjectRecord* runRecord = nullptr;
+
+inline ObjectRecord* Record(int32_t i) {
+  if (i == runIndex) return runRecord;
+  return Event::Obj(i);
+}
+// The state of entry i, or 0 (neither processed nor active) outside the table.
+inline int32_t StateOf(int32_t i) {
+  const EventEntry* e = Event::At(i);
+  return e ? e->EventState : 0;
+}
+
+// Every index from first to last inclusive that names an entry, upwards; first > last is empty.
+inline Event::IndexRange EventRange(int32_t first, int32_t last) {
+  return Event::ClampInclusive(first, last);
+}
+
+// ---- Variables of a record: slot s through VarGetTable / VarSetTable.
+//
+// The per-event arrays b, i, l, f and the globals g are the operands of nearly every line, and
+// their accessors are one load or store each, so they are reached here directly: the same
+// values as their table entries give (the command-kernel test compares every slot), without a
+// call per operand. Every other slot goes through its table entry.
+
+inline double Get(ObjectRecord& r, int32_t slot) {
+  const uint32_t s = static_cast<uint32_t>(slot);
+  if (s - 200u < 64u) return r.i[s - 200u];
+  if (s - 400u < 12u) return r.f[s - 400u];
+  if (s - 100u < 64u) return r.b[s - 100u];
+  if (s - 300u < 32u) return r.l[s - 300u];
+  if (s - 500u < 100u) return Engine::GlobalVars[s - 500u];
+  return s < static_cast<uint32_t>(Var::kSlotCount) ? Var::VarGetTable[s](r) : 0.0;
+}
+inline void Set(ObjectRecord& r, int32_t slot, float v) {
+  const uint32_t s = static_cast<uint32_t>(slot);
+  if (s - 200u < 64u) {
+    r.i[s - 200u] = Num::TruncToInt(v);
+  } else if (s - 400u < 12u) {
+    r.f[s - 400u] = v;
+  } else if (s - 100u < 64u) {
+    r.b[s - 100u] = Num::TruncToInt(v);
+  } else if (s - 300u < 32u) {
+    r.l[s - 300u] = Num::TruncToInt(v);
+  } else if (s - 500u < 100u) {
+    Engine::GlobalVars[s - 500u] = Num::TruncToInt(v);
+  } else if (s < static_cast<uint32_t>(Var::kSlotCount)) {
+    Var::VarSetTable[s](r, v);
+  }
+}
+// int V[s]: the value truncated toward zero, as the machine converted it.
+inline int32_t GetInt(ObjectRecord& r, int32_t slot) { return Num::TruncToInt(Get(r, slot)); }
+
+// (S ? V[S] : L / 100): literals carry hundredths.
+inline double ScaledOperand(ObjectRecord& r, int32_t literal, int32_t slot) {
+  return slot != 0 ? Get(r, slot) : literal * 0.01;
+}
+// (S ? int V[S] : L): event and line numbers, angles, counts, masks.
+inline int32_t PlainOperand(ObjectRecord& r, int32_t literal, int32_t slot) {
+  return slot != 0 ? GetInt(r, slot) : literal;
+}
+
+// ---- The line counter. The loop adds 1 after every command, so a jump stores its target - 1.
+
+inline void EndRun(ObjectRecord& r) { r.pc = kEndRun; }
+// Continue at line t; a line past the program ends the run, and so does a negative one.
+inline void LineTarget(ObjectRecord& r, int32_t t) {
+  r.pc = t >= 0 ? t - 1 : kEndRun;
+}
+
+// ---- The line loop.
+
+// Lines and nesting of the run in progress. BeginRun starts the budget of a new run; a run
+// started from inside another (depth above 0) shares it.
+inline int32_t linesLeft = kMaxLinesPerRun;
+inline int32_t callDepth = 0;
+inline void BeginRun() {
+  if (callDepth == 0) linesLeft = kMaxLinesPerRun;
+}
+
+// Runs the program in the body of `holder` for event n, whose record is `self`: pc := 0, then line pc through
+// CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
+void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
+
+}  // namespace Script
