@@ -577,8 +577,7 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
   const int64_t uLo = lowestWithQuotient(quMin), uHi = highestWithQuotient(quMax);
   const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
   const P* source = reinterpret_cast<const P*>(src.bits);
-  const int32_t* columns = zoomColumn - uBase;
-  const int32_t* rows = zoomRow - vBase;
+  const int32_t uFirst = static_cast<int32_t>(uBase), vFirst = static_cast<int32_t>(vBase);
   for (int64_t r = t.rt; r < t.rb; ++r) {
     const int64_t U0 = t.U0(t.cl, r), V0 = t.V0(t.cl, r);
     int64_t first = t.cl, end = t.cr;
@@ -589,7 +588,7 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
     int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
     P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1;
     for (int64_t c = first; c < end; ++c, U += C, V += S) {
-      const P s = source[rows[V / 360] + columns[U / 360]];
+      const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
       if (s != 0) d[c] = op(s, d[c]);
     }
   }
