@@ -41,6 +41,12 @@ void ResetGlobals() {
   sCt_U = sCt_R = sCt_D = sCt_L = sCtSp = sCtB1Sh = sCtB2_Z = sCtB3_X = sCtB4_C = 0;
   std::fill(std::begin(ReplayInput), std::end(ReplayInput), 0);
   for (PadRecord& p : PadTable) p = PadRecord{};
+  gameWidth = 640;
+  gameHeight = 480;
+  engineBusy = 1;
+  reloadPending = 0;
+  lastInputBits = 0;
+  workSprite = 0;
   moveCursor = nullptr;
   clipCursor = nullptr;
 }

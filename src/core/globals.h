@@ -111,6 +111,14 @@ using CursorClipFn = void (*)(bool confine);            // confine to the view, 
 inline CursorMoveFn moveCursor = nullptr;
 inline CursorClipFn clipCursor = nullptr;
 
+// ---- Game size, load state and scratch sprite shared by the start-up, the scene loader and drawing.
+inline int32_t gameWidth = 640;     // start-up setting 10100
+inline int32_t gameHeight = 480;    // start-up setting 10110
+inline int32_t engineBusy = 1;      // start-up or a scene load is running: keys and restarts wait
+inline int32_t reloadPending = 0;   // "-reload": read "tketemp.bin" over the first scene loaded
+inline uint8_t lastInputBits = 0;   // the combined input bits the input-change commands remember
+inline int32_t workSprite = 0;      // sprite slot of the scratch sprite made at start-up (0 = none)
+
 // Puts every value above back to its start value (engine start-up, tests).
 void ResetGlobals();
 
