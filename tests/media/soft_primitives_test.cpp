@@ -319,24 +319,24 @@ TEST(PrimitiveLocks, BusyTargetAndWrongTwin) {
 }
 
 TEST(PixelTables, DerivedFromTheFormat) {
-  elDraw::SetPixelTables(platform::kFormat565);
+  elDraw::SetFormatTables(platform::kFormat565);
   EXPECT_EQ(elDraw::halfMask16, 0x7BEFu);
   EXPECT_EQ(elDraw::halfMask32, 0x7BEF7BEFu);
   EXPECT_EQ(elDraw::fullColorMask, 0xFFFFu);
   EXPECT_EQ(elDraw::rgb555Shift[platform::kGreen], 6);
-  elDraw::SetPixelTables(platform::kFormat555);
+  elDraw::SetFormatTables(platform::kFormat555);
   EXPECT_EQ(elDraw::halfMask16, 0x3DEFu);
   EXPECT_EQ(elDraw::rgb555Shift[platform::kGreen], 5);
-  elDraw::SetPixelTables(platform::kFormatX8R8G8B8);
+  elDraw::SetFormatTables(platform::kFormatX8R8G8B8);
   EXPECT_EQ(elDraw::halfMask16, 0x7F7F7Fu);
   EXPECT_EQ(elDraw::halfMask32, 0x7F7F7F7Fu);
   EXPECT_EQ(elDraw::fullColorMask, 0xFFFFFFu);
-  BuildRotationSineTable();
-  EXPECT_EQ(RotationSineTable[90], 360);
-  EXPECT_EQ(RotationSineTable[30], 179);
-  EXPECT_EQ(RotationSineTable[390], 180);
-  EXPECT_EQ(RotationSineTable[210], -180);
-  EXPECT_EQ(RotationSineTable[449], 359);
+  elDraw::BuildRotationSineTable();
+  EXPECT_EQ(elDraw::RotationSineTable[90], 360);
+  EXPECT_EQ(elDraw::RotationSineTable[30], 179);
+  EXPECT_EQ(elDraw::RotationSineTable[390], 180);
+  EXPECT_EQ(elDraw::RotationSineTable[210], -180);
+  EXPECT_EQ(elDraw::RotationSineTable[449], 359);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Primitives, ::testing::ValuesIn(kFormats),

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "media/draw/draw_state.h"
+#include "media/draw/display.h"
 #include "media/draw/soft_primitives.h"
-#include "media/draw/sprite_table.h"
+#include "media/draw/sprites.h"
 #include "platform/surface.h"
 #include "support/pixel_probe.h"
 
@@ -20,8 +20,9 @@ struct DrawScene {
 
   DrawScene(const platform::PixelFormat& f, int w, int h) {
     target = platform::Surface::create(w, h, f);
-    elDraw::SetPixelTables(f);
-    BuildRotationSineTable();
+    elDraw::screenFormat = f;
+    elDraw::SetFormatTables(f);
+    elDraw::BuildRotationSineTable();
     elDraw::drawTarget = target.get();
     elDraw::screenWidth = w;
     elDraw::screenHeight = h;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "media/draw/blit_fast.h"
 #include "media/draw/error_box.h"
 #include "media/draw/sprites.h"
 #include "platform/services.h"
@@ -149,8 +150,9 @@ void Present(bool verticalSync) {
     window->drawableSize(w, h);
     if (w != lastDrawableW || h != lastDrawableH) PlacePicture(*window);
   }
+  // A lost back buffer means video memory went: every lost surface comes back, pictures reloaded.
   if (window->present(*backBuffer, presentSource, presentRect, verticalSync) == platform::SurfaceResult::lost)
-    backBuffer->restore();
+    RestoreSurfaces();
 }
 
 }  // namespace elDraw

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "media/draw/draw_state.h"
+#include "media/draw/display.h"
 
 namespace elDraw {
 
@@ -367,6 +367,12 @@ int ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int3
 }
 
 }  // namespace
+
+uint32_t ColorToPixel(uint32_t colorref) {
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) out |= ((((colorref >> (8 * c)) & 0xFF) * (channelMax[c] + 1)) >> 8) << channelShift[c];
+  return out;
+}
 
 int LockTarget16() { return lockAs<uint16_t>(); }
 int LockTarget32() { return lockAs<uint32_t>(); }
