@@ -142,6 +142,19 @@ TEST_P(TileMapTest, ModesAndBlinking) {
   }
 }
 
+TEST_P(TileMapTest, BlendedModesKeepTheirTwoDimensionalFormWithoutADevice) {
+  Engine::s3DFlg = 1;
+  TileMaps::BuildDrawTable();
+  EXPECT_EQ(TileMaps::MapDrawTable[4], TileMaps::DrawKeyed);
+  EXPECT_EQ(TileMaps::MapDrawTable[5], TileMaps::DrawKeyed);
+  ObjDraw::device3D = ObjDraw::Device3D{FakeViewport, FakeFilter};
+  TileMaps::BuildDrawTable();
+  for (int32_t m : TileMaps::WaitingModes())
+    EXPECT_EQ(TileMaps::MapDrawTable[m], static_cast<TileMaps::MapDrawFn>(Dispatch::NoOp)) << m;
+  Engine::s3DFlg = 0;
+  TileMaps::BuildDrawTable();
+}
+
 TEST_P(TileMapTest, OwnViewIsClippedAndPutBack) {
   Event::SceneView = SceneViewRecord{0, 0, 12, 8, 0, {}};
   TileMaps::MapDrawTable[0] = RecordMode;
