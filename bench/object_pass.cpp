@@ -55,7 +55,7 @@ struct Frame {
   platform::ScopedServices services;
   probe::RenderScene scene;
 
-  explicit Frame(const platform::PixelFormat& f, bool sprites, bool map, int32_t onlyType = -1)
+  explicit Frame(const platform::PixelFormat& f, bool sprites, bool map, int32_t onlyType = -1, bool layered = false)
       : scene(f, kWidth, kHeight, kSprites + 2) {
     auto ball = Ball(f);
     const int32_t ballImage = scene.addImage(*ball);
@@ -88,12 +88,26 @@ struct Frame {
       r.dZoom = 50.0f + static_cast<float>(Random::Next() % 50);
       r.dSXsiz = 48;
       r.dSYsiz = 40;
+      r.cZnpos = static_cast<float>(Random::Next() % 64);
     }
+    if (!layered) return;
+    // The sprites as the children of one depth-sorted layer at the top level.
+    Event::childFirst = 1;
+    Event::childCount = kSprites;
+    EventEntry& l = probe::RenderScene::E(kSprites + 1);
+    l.EventState = Event::State::Active;
+    l.EventKind = Event::Kind::LayerZ;
+    l.body.obj.motionMode = probe::RenderScene::kPausedMode;
+    l.body.obj.dLayer = 1;
+    l.body.obj.dZoom = 100.0f;
+    for (int i = 1; i <= kSprites; ++i) probe::RenderScene::R(i).dLayer = 1;
+    Event::topCount = kSprites + 2;
   }
 };
 
-void Run(benchmark::State& state, const platform::PixelFormat& f, bool sprites, bool map, int32_t onlyType = -1) {
-  Frame frame(f, sprites, map, onlyType);
+void Run(benchmark::State& state, const platform::PixelFormat& f, bool sprites, bool map, int32_t onlyType = -1,
+         bool layered = false) {
+  Frame frame(f, sprites, map, onlyType, layered);
   ObjectRecord& mapEvent = probe::RenderScene::R(0);
   for (auto _ : state) {
     mapEvent.cXnpos += 1.25f;
@@ -111,6 +125,10 @@ void BM_SpritesOnly32(benchmark::State& s) { Run(s, platform::kFormatX8R8G8B8, t
 void BM_TileMapOnly16(benchmark::State& s) { Run(s, platform::kFormat565, false, true); }
 void BM_TileMapOnly32(benchmark::State& s) { Run(s, platform::kFormatX8R8G8B8, false, true); }
 
+// The same scene with the sprites drawn by a depth-sorted layer.
+void BM_SortedLayer16(benchmark::State& s) { Run(s, platform::kFormat565, true, true, -1, true); }
+void BM_SortedLayer32(benchmark::State& s) { Run(s, platform::kFormatX8R8G8B8, true, true, -1, true); }
+
 // 2,000 sprites all of one draw type, to see where a frame's time goes.
 void BM_OneType16(benchmark::State& s) { Run(s, platform::kFormat565, true, false, static_cast<int32_t>(s.range(0))); }
 void BM_OneType32(benchmark::State& s) {
@@ -119,6 +137,8 @@ void BM_OneType32(benchmark::State& s) {
 
 BENCHMARK(BM_WholePass16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePass32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedLayer16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedLayer32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesOnly16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesOnly32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileMapOnly16)->Unit(benchmark::kMillisecond);
