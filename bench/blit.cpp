@@ -167,7 +167,27 @@ void Ours16_RotateZoom(benchmark::State& state) {
   });
 }
 
+void Ours_Half(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    for (int i = 0; i < kSprites; ++i) elDraw::BlitHalf32(s.xs[i], s.ys[i], kSlot, 0, 0, kSide, kSide);
+    benchmark::ClobberMemory();
+  }
+}
+
+void Ours16_Half(benchmark::State& state) {
+  Scene& s = scene();
+  with16([&] {
+    for (auto _ : state) {
+      for (int i = 0; i < kSprites; ++i) elDraw::BlitHalf16(s.xs[i], s.ys[i], kSlot + 1, 0, 0, kSide, kSide);
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
 BENCHMARK(Ours_AlphaBlend)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_Half)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours16_Half)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours16_AlphaBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours16_Additive)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours16_RotateZoom)->Unit(benchmark::kMillisecond);

@@ -141,6 +141,29 @@ TEST_P(Blitters, ClipAndSourceRectangleRule) {
   }
 }
 
+TEST_P(Blitters, ClipAtEveryEdge) {
+  struct At {
+    int x, y;
+  };
+  const At places[] = {{0, 2}, {-1, 2}, {5, 2}, {6, 2}, {3, 0}, {3, -1}, {3, 3}, {3, 4}, {-1, -1}, {6, 4}, {7, 2}};
+  for (auto& [name, blit] : straightBlitters()) {
+    for (const At& at : places) {
+      probe::DrawScene scene(fmt(), 8, 6);
+      auto src = Surface::create(3, 3, fmt());
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) probe::set(*src, x, y, elDraw::fullColorMask);
+      scene.put(kSlot, std::move(src));
+      elDraw::SetClipRect(1, 1, 7, 5);
+      EXPECT_EQ(blit(at.x, at.y, 0, 0, 3, 3), 1) << name;
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool in = x >= at.x && x < at.x + 3 && y >= at.y && y < at.y + 3 && x >= 1 && x < 7 && y >= 1 && y < 5;
+          EXPECT_EQ(scene.at(x, y) != 0, in) << name << " drawn at " << at.x << "," << at.y << " pixel " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST_P(Blitters, LockFailuresReturnZero) {
   for (auto& [name, blit] : straightBlitters()) {
     probe::DrawScene scene(fmt(), 4, 4);
@@ -338,8 +361,9 @@ TEST_P(Blitters, VectorGroupsMatchTheChannelDefinition) {
   const bool detected = elDraw::blitWideVectors;
   for (bool wideVectors : {detected, false}) {
     elDraw::blitWideVectors = wideVectors;
-    for (float a : {0.0f, 0.25f, 0.5f, 0.73f, 1.0f, -1.0f}) {
-      for (int add = 0; add < 2; ++add) {
+    for (float a : {0.0f, 0.25f, 0.5f, 0.73f, 1.0f, -1.0f, -0.3f, 2.5f, 3.0e7f}) {
+      for (int add = 0; add < 3; ++add) {
+        if (add == 1 && a != 0.0f) continue;  // the plain add has no factor: once is enough
         probe::DrawScene scene(f, W, H);
         auto src = Surface::create(W, H, f);
         std::vector<uint32_t> s(W * H), d(W * H);
@@ -350,9 +374,13 @@ TEST_P(Blitters, VectorGroupsMatchTheChannelDefinition) {
           probe::set(*scene.target, i % W, i / W, d[i]);
         }
         scene.put(kSlot, std::move(src));
-        const int done = add ? (wide() ? elDraw::BlitAdd32(0, 0, kSlot, 0, 0, W, H) : elDraw::BlitAdd16(0, 0, kSlot, 0, 0, W, H))
-                             : (wide() ? elDraw::BlitAlpha32(0, 0, a, kSlot, 0, 0, W, H)
-                                       : elDraw::BlitAlpha16(0, 0, a, kSlot, 0, 0, W, H));
+        int done = 0;
+        if (add == 1) done = wide() ? elDraw::BlitAdd32(0, 0, kSlot, 0, 0, W, H) : elDraw::BlitAdd16(0, 0, kSlot, 0, 0, W, H);
+        else if (add == 2)
+          done = wide() ? elDraw::BlitAddScaled32(0, 0, a, kSlot, 0, 0, W, H)
+                        : elDraw::BlitAddScaled16(0, 0, a, kSlot, 0, 0, W, H);
+        else
+          done = wide() ? elDraw::BlitAlpha32(0, 0, a, kSlot, 0, 0, W, H) : elDraw::BlitAlpha16(0, 0, a, kSlot, 0, 0, W, H);
         ASSERT_EQ(done, 1);
         for (int i = 0; i < W * H; ++i) {
           uint32_t want = d[i];
@@ -360,14 +388,15 @@ TEST_P(Blitters, VectorGroupsMatchTheChannelDefinition) {
             want = 0;
             for (int c = 0; c < 3; ++c) {
               const uint32_t mx = f.max[c], sc = (s[i] >> f.shift[c]) & mx, dc = (d[i] >> f.shift[c]) & mx;
-              const uint32_t v = add ? sc + dc : uint32_t(Num::TruncToInt(float(dc) * (1.0f - a) + float(sc) * a));
+              const uint32_t v = add == 1   ? sc + dc
+                                 : add == 2 ? dc + uint32_t(Num::TruncToInt(float(sc) * a))
+                                            : uint32_t(Num::TruncToInt(float(dc) * (1.0f - a) + float(sc) * a));
               want |= std::min(v, mx) << f.shift[c];
             }
           }
-          ASSERT_EQ(scene.at(i % W, i / W), want) << (add ? "add" : "alpha") << " a " << a << " wide " << wideVectors
+          ASSERT_EQ(scene.at(i % W, i / W), want) << (add == 1 ? "add" : add == 2 ? "scaled add" : "alpha") << " a " << a << " wide " << wideVectors
                                                   << " pixel " << i;
         }
-        if (add) break;
       }
     }
   }
