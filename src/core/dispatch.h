@@ -1,0 +1,16 @@
+// The shared empty handler of the run-time dispatch tables.
+//
+// Every slot of a dispatch table that has no behaviour holds NoOp, so a number from data always
+// finds a callable entry. One name serves every table; the table's pointer type picks the form.
+#pragma once
+
+#include <cstdint>
+
+namespace Dispatch {
+
+// The form of the command table and of the other per-event tables (motion, kind, draw).
+inline void NoOp(int32_t /*eventIndex*/) {}
+inline void NoOp(int32_t /*eventIndex*/, int32_t /*a1*/, int32_t /*a2*/, int32_t /*a3*/,
+                 int32_t /*a4*/) {}
+
+}  // namespace Dispatch
