@@ -1,0 +1,186 @@
+#include "media/draw/blit_fast.h"
+
+#include <cstring>
+#include <limits>
+
+#include "media/draw/draw_state.h"
+#include "media/draw/sprite_table.h"
+
+namespace elDraw {
+
+RestoreHooks restoreHooks;
+
+namespace {
+
+bool fitsInt32(int64_t v) {
+  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+void afterCopy(platform::SurfaceResult r) {
+  if (r == platform::SurfaceResult::lost) RestoreSurfaces();
+}
+
+// The clipped fast copy. 64-bit throughout: row effects and scripts pass positions far off screen.
+void clippedCopy(platform::Surface* dst, int64_t x, int64_t y, int32_t slot, int64_t sx1, int64_t sy1, int64_t sx2,
+                 int64_t sy2, platform::CopyKey key) {
+  platform::Surface* src = SpriteSurface(slot);
+  if (dst == nullptr || src == nullptr) return;
+  const platform::Rect& clip = clipRect;
+  if (x + (sx2 - sx1) > clip.right) sx2 = sx1 + (clip.right - x);
+  if (y + (sy2 - sy1) > clip.bottom) sy2 = sy1 + (clip.bottom - y);
+  if (x < clip.left) {
+    sx1 += clip.left - x;
+    x = clip.left;
+  }
+  if (y < clip.top) {
+    sy1 += clip.top - y;
+    y = clip.top;
+  }
+  if (sx2 < sx1 || sy2 < sy1) return;
+  // Whatever is still out of int32 range cannot lie inside a surface.
+  if (!fitsInt32(x) || !fitsInt32(y) || !fitsInt32(sx1) || !fitsInt32(sy1) || !fitsInt32(sx2) || !fitsInt32(sy2))
+    return;
+  const platform::Rect r{static_cast<int32_t>(sx1), static_cast<int32_t>(sy1), static_cast<int32_t>(sx2),
+                         static_cast<int32_t>(sy2)};
+  afterCopy(platform::copy(*dst, static_cast<int32_t>(x), static_cast<int32_t>(y), *src, r, key));
+}
+
+void keyedRow(int64_t x, int64_t y, int32_t slot, int32_t sx1, int64_t row, int32_t sx2) {
+  clippedCopy(drawTarget, x, y, slot, sx1, row, sx2, row + 1, platform::CopyKey::source);
+}
+
+int64_t nextRandom() { return randomSource != nullptr ? randomSource() : 0; }
+
+}  // namespace
+
+void BltKeyed(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  clippedCopy(drawTarget, x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::source);
+}
+
+void BltOpaque(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  clippedCopy(drawTarget, x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::none);
+}
+
+void BltKeyedToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                      int32_t sy2) {
+  clippedCopy(SpriteSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::source);
+}
+
+void BltOpaqueToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                       int32_t sy2) {
+  clippedCopy(SpriteSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::none);
+}
+
+void BltRowMosaic(int32_t x, int32_t y, int32_t count, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2) {
+  // The one caller never passes a count below 1; such a count draws nothing rather than looping forever.
+  if (count < 1) return;
+  for (int64_t row = sy1; row < sy2; row += count) {
+    const int64_t at = static_cast<int64_t>(y) + (row - sy1);
+    for (int64_t i = 0; i < count; ++i) {
+      // Rows below the clip rectangle draw nothing; stop walking them.
+      if (at + i >= clipRect.bottom) break;
+      keyedRow(x, at + i, slot, sx1, row, sx2);
+    }
+  }
+}
+
+void BltScanlines(int32_t x, int32_t y, int32_t step, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2) {
+  if (step > 0) {
+    for (int64_t r = static_cast<int64_t>(sy1) + step; r < sy2; r += step)
+      keyedRow(x, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r, sx2);
+  } else if (step < 0) {
+    const int64_t spread = -static_cast<int64_t>(step);
+    for (int64_t r = static_cast<int64_t>(sy1) + 1 + nextRandom() % spread; r < sy2; r += 1 + nextRandom() % spread)
+      keyedRow(x, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r, sx2);
+  }
+}
+
+void BltRowJitter(int32_t x, int32_t y, int32_t amount, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2) {
+  if (amount <= 0) {
+    BltKeyed(x, y, slot, sx1, sy1, sx2, sy2);
+    return;
+  }
+  const int64_t span = 2 * static_cast<int64_t>(amount);
+  for (int64_t r = sy1; r < sy2; ++r)
+    keyedRow(static_cast<int64_t>(x) + nextRandom() % span - amount, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r,
+             sx2);
+}
+
+void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                int32_t width, int32_t height) {
+  platform::Surface* src = SpriteSurface(slot);
+  if (src == nullptr || drawTarget == nullptr) return;
+  const platform::Rect from{sx1, sy1, sx2, sy2};
+  if (stretchCaps != 0) {
+    // No clip rectangle here: a destination that leaves the draw target is refused whole.
+    const int64_t right = static_cast<int64_t>(x) + width, bottom = static_cast<int64_t>(y) + height;
+    if (!fitsInt32(right) || !fitsInt32(bottom)) return;
+    afterCopy(platform::stretch(*drawTarget, platform::Rect{x, y, static_cast<int32_t>(right),
+                                                            static_cast<int32_t>(bottom)},
+                                *src, from));
+    return;
+  }
+  // Without a stretching copy: stretch into the top-left corner of the Buffer work sprite, then copy
+  // that clipped.
+  platform::Surface* buffer = SpriteSurface(0);
+  if (buffer == nullptr) return;
+  platform::stretch(*buffer, platform::Rect{0, 0, width, height}, *src, from);
+  BltOpaque(x, y, 0, 0, 0, width, height);
+}
+
+void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  platform::Surface* dst = SpriteSurface(slot);
+  if (dst == nullptr || drawTarget == nullptr) return;
+  const platform::Rect& clip = clipRect;
+  if (x1 > clip.right || x2 < clip.left || y1 > clip.bottom || y2 < clip.top) return;
+  // A rectangle starting left of or above the clip rectangle lands that far into the sprite; 64-bit,
+  // since x1 may lie anywhere.
+  int64_t dx = 0, dy = 0;
+  platform::Rect from{x1, y1, x2, y2};
+  if (x1 < clip.left) {
+    dx = static_cast<int64_t>(clip.left) - x1;
+    from.left = clip.left;
+  }
+  if (y1 < clip.top) {
+    dy = static_cast<int64_t>(clip.top) - y1;
+    from.top = clip.top;
+  }
+  if (from.right > clip.right) from.right = clip.right;
+  if (from.bottom > clip.bottom) from.bottom = clip.bottom;
+  if (!fitsInt32(dx) || !fitsInt32(dy)) return;
+  afterCopy(platform::copy(*dst, static_cast<int32_t>(dx), static_cast<int32_t>(dy), *drawTarget, from));
+}
+
+void Present() {
+  if (presenter == nullptr || drawTarget == nullptr) return;
+  const bool vsync = presentVsync != nullptr && *presentVsync != 0;
+  if (presenter->present(*drawTarget, presentSource, presentRect, vsync) == platform::SurfaceResult::lost)
+    RestoreSurfaces();
+}
+
+void RestoreSurfaces() {
+  if (drawTarget != nullptr && drawTarget->isLost()) drawTarget->restore();
+  if (restoreHooks.restoreDevice != nullptr) restoreHooks.restoreDevice();
+  for (int slot = 0; slot < kFirstLoadSlot; ++slot) {
+    platform::Surface* s = SpriteSurface(slot);
+    if (s != nullptr && s->isLost()) s->restore();
+  }
+  const int32_t savedKey = loadColorKey;
+  for (int slot = kFirstLoadSlot; slot < kSpriteSlots; ++slot) {
+    SpriteSlot& entry = SpriteTable[slot];
+    if (entry.name[0] == '\0' || entry.surface == nullptr || !entry.surface->isLost()) continue;
+    entry.surface->restore();
+    if (std::strcmp(entry.name, "*") == 0 || restoreHooks.reloadPicture == nullptr) continue;
+    char name[sizeof entry.name];
+    std::memcpy(name, entry.name, sizeof name);
+    name[sizeof name - 1] = '\0';
+    loadColorKey = entry.colorKey;
+    restoreHooks.reloadPicture(name, slot, entry.reloadKind);
+  }
+  loadColorKey = savedKey;
+}
+
+}  // namespace elDraw

@@ -1,0 +1,45 @@
+// Fast copies: plain sprite drawing with the sprite's colour key or opaque, into the draw target or into
+// another sprite, the row effects built from one-row keyed copies, the stretch copy, the copy back from
+// the draw target, presentation and the restore of lost surfaces.
+//
+// All copies clip against clipRect first (also when the destination is a sprite); what is left must then
+// lie wholly inside both surfaces or nothing is drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace elDraw {
+
+void BltKeyed(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+void BltOpaque(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+void BltKeyedToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                      int32_t sy2);
+void BltOpaqueToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                       int32_t sy2);
+void BltRowMosaic(int32_t x, int32_t y, int32_t count, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2);
+void BltScanlines(int32_t x, int32_t y, int32_t step, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2);
+void BltRowJitter(int32_t x, int32_t y, int32_t amount, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2);
+void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                int32_t width, int32_t height);
+void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Shows the back buffer (drawTarget's presentSource) in presentRect of the window, in step with the
+// display when *presentVsync is set. A lost surface runs RestoreSurfaces.
+void Present();
+
+// Brings back lost surfaces: the draw target, the device's own buffers, the work sprites, and every
+// named sprite, whose picture is reloaded in place with its own colour key.
+void RestoreSurfaces();
+
+// What the restore needs from the modules that own pictures and the 3D device; each is set at start-up
+// by its owner and may stay null.
+struct RestoreHooks {
+  int (*reloadPicture)(const char* name, int32_t slot, int32_t kind) = nullptr;  // the sprite table's reload
+  void (*restoreDevice)() = nullptr;  // Z buffer and vertex buffers of the 3D device
+};
+extern RestoreHooks restoreHooks;
+
+}  // namespace elDraw

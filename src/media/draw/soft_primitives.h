@@ -1,0 +1,44 @@
+// Software primitives: single pixels, lines and ellipse outlines written straight into the locked draw
+// target, plus the filled rectangle (a colour fill) and the clip rectangle they all obey.
+//
+// A drawing pass is: LockTarget16 or LockTarget32, any number of primitives of that width, UnlockTarget.
+// FillRect needs the target unlocked. Colours are COLORREFs 0x00BBGGRR, converted by truncation.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/surface.h"
+
+namespace elDraw {
+
+// Lock state of the draw target, valid between a successful lock and UnlockTarget.
+extern platform::SurfaceLock lockDesc;
+extern platform::SurfaceResult lockResult;
+extern int32_t lockPitch;  // in pixels
+extern uint16_t* lockPixels16;
+extern uint32_t* lockPixels32;
+
+int LockTarget16();
+int LockTarget32();
+void UnlockTarget();
+
+int PutPixel16(int32_t x, int32_t y, uint32_t color);
+int PutPixel32(int32_t x, int32_t y, uint32_t color);
+uint32_t AddPixelValue16(int32_t x, int32_t y, uint32_t color);  // no clip test: (x, y) must be inside
+uint32_t AddPixelValue32(int32_t x, int32_t y, uint32_t color);
+int AddPixel16(int32_t x, int32_t y, uint32_t color);
+int AddPixel32(int32_t x, int32_t y, uint32_t color);
+int AddPixelFromLeft16(int32_t x, int32_t y, uint32_t color);
+int AddPixelFromLeft32(int32_t x, int32_t y, uint32_t color);
+
+int Line16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+int Line32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+int AddLine16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+int AddLine32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+int Ellipse16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+int Ellipse32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+
+int FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
+void SetClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+}  // namespace elDraw

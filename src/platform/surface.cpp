@@ -1,0 +1,184 @@
+#include "platform/surface.h"
+
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+bool insideSurface(const Surface& s, const Rect& r) {
+  return r.left >= 0 && r.top >= 0 && r.right <= s.width() && r.bottom <= s.height() &&
+         r.left <= r.right && r.top <= r.bottom;
+}
+
+bool nonEmptyInside(const Surface& s, const Rect& r) {
+  return insideSurface(s, r) && r.left < r.right && r.top < r.bottom;
+}
+
+uint32_t widthMask(uint32_t bytesPerPixel) { return bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu; }
+
+template <typename P>
+void copyRows(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_t srcPitch, int32_t w,
+              int32_t h, bool keyed, P key, bool sameSurface) {
+  const size_t rowBytes = static_cast<size_t>(w) * sizeof(P);
+  // Within one surface, walk rows bottom-up when the destination lies below the source, and columns
+  // right to left when it lies to the right on the same rows, so that every pixel is read before it is
+  // overwritten.
+  const bool upward = sameSurface && dstBits > srcBits;
+  for (int32_t i = 0; i < h; ++i) {
+    const int32_t row = upward ? h - 1 - i : i;
+    P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(row) * dstPitch);
+    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(row) * srcPitch);
+    if (!keyed) {
+      std::memmove(d, s, rowBytes);
+    } else if (upward && d > s) {
+      for (int32_t x = w - 1; x >= 0; --x) {
+        const P v = s[x];
+        d[x] = v != key ? v : d[x];
+      }
+    } else {
+      for (int32_t x = 0; x < w; ++x) {
+        const P v = s[x];
+        d[x] = v != key ? v : d[x];
+      }
+    }
+  }
+}
+
+template <typename P>
+void stretchRows(uint8_t* dstBits, int32_t dstPitch, int32_t dw, int32_t dh, const uint8_t* srcBits,
+                 int32_t srcPitch, int32_t sw, int32_t sh) {
+  for (int32_t y = 0; y < dh; ++y) {
+    const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * sh / dh);
+    P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(y) * dstPitch);
+    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(sy) * srcPitch);
+    if (sw == dw) {
+      std::memcpy(d, s, static_cast<size_t>(dw) * sizeof(P));
+      continue;
+    }
+    for (int32_t x = 0; x < dw; ++x) d[x] = s[static_cast<int32_t>(static_cast<int64_t>(x) * sw / dw)];
+  }
+}
+
+template <typename P>
+void fillRows(uint8_t* bits, int32_t pitch, int32_t w, int32_t h, P value) {
+  for (int32_t y = 0; y < h; ++y) {
+    P* d = reinterpret_cast<P*>(bits + static_cast<ptrdiff_t>(y) * pitch);
+    for (int32_t x = 0; x < w; ++x) d[x] = value;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, const PixelFormat& format) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
+  if (format.bytesPerPixel != 2 && format.bytesPerPixel != 4) return nullptr;
+  const int32_t pitch = static_cast<int32_t>((static_cast<uint32_t>(width) * format.bytesPerPixel + 3u) & ~3u);
+  const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+  uint8_t* bits = new (std::nothrow) uint8_t[bytes]();
+  if (bits == nullptr) return nullptr;
+  std::unique_ptr<Surface> s(new Surface());
+  s->bits_ = bits;
+  s->width_ = width;
+  s->height_ = height;
+  s->pitch_ = pitch;
+  s->format_ = format;
+  return s;
+}
+
+Surface::~Surface() { delete[] bits_; }
+
+SurfaceResult Surface::lock(SurfaceLock& out) {
+  if (lost_) return SurfaceResult::lost;
+  if (busy()) return SurfaceResult::busy;
+  locked_ = true;
+  out = SurfaceLock{bits_, pitch_, width_, height_, &format_};
+  return SurfaceResult::ok;
+}
+
+void Surface::unlock() { locked_ = false; }
+
+SurfaceResult Surface::beginText(SurfaceLock& out) {
+  if (lost_) return SurfaceResult::lost;
+  if (busy()) return SurfaceResult::busy;
+  text_ = true;
+  out = SurfaceLock{bits_, pitch_, width_, height_, &format_};
+  return SurfaceResult::ok;
+}
+
+void Surface::endText() { text_ = false; }
+
+void Surface::setColorKey(uint32_t raw) {
+  key_ = raw & widthMask(format_.bytesPerPixel);
+  hasKey_ = true;
+}
+
+SurfaceResult Surface::restore() {
+  lost_ = false;
+  return SurfaceResult::ok;
+}
+
+SurfaceResult copy(Surface& dst, int32_t x, int32_t y, Surface& src, const Rect& srcRect, CopyKey key) {
+  if (dst.isLost() || src.isLost()) return SurfaceResult::lost;
+  if (dst.busy() || src.busy()) return SurfaceResult::busy;
+  if (dst.format().bytesPerPixel != src.format().bytesPerPixel) return SurfaceResult::wrongFormat;
+  if (!nonEmptyInside(src, srcRect)) return SurfaceResult::invalidRect;
+  const int32_t w = srcRect.right - srcRect.left;
+  const int32_t h = srcRect.bottom - srcRect.top;
+  // 64-bit so that a destination point near INT32_MAX cannot wrap into the surface.
+  if (x < 0 || y < 0 || static_cast<int64_t>(x) + w > dst.width() ||
+      static_cast<int64_t>(y) + h > dst.height())
+    return SurfaceResult::invalidRect;
+  const int32_t bpp = static_cast<int32_t>(src.format().bytesPerPixel);
+  uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(y) * dst.pitch() + x * bpp;
+  const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
+  const bool keyed = key == CopyKey::source && src.hasColorKey();
+  const bool same = &dst == &src;
+  if (bpp == 2)
+    copyRows<uint16_t>(d, dst.pitch(), s, src.pitch(), w, h, keyed, static_cast<uint16_t>(src.colorKey()), same);
+  else
+    copyRows<uint32_t>(d, dst.pitch(), s, src.pitch(), w, h, keyed, src.colorKey(), same);
+  return SurfaceResult::ok;
+}
+
+SurfaceResult stretch(Surface& dst, const Rect& dstRect, Surface& src, const Rect& srcRect) {
+  if (dst.isLost() || src.isLost()) return SurfaceResult::lost;
+  if (dst.busy() || src.busy()) return SurfaceResult::busy;
+  if (dst.format().bytesPerPixel != src.format().bytesPerPixel) return SurfaceResult::wrongFormat;
+  if (!nonEmptyInside(src, srcRect) || !nonEmptyInside(dst, dstRect)) return SurfaceResult::invalidRect;
+  if (&dst == &src && dstRect.left < srcRect.right && srcRect.left < dstRect.right &&
+      dstRect.top < srcRect.bottom && srcRect.top < dstRect.bottom)
+    return SurfaceResult::invalidRect;
+  const int32_t bpp = static_cast<int32_t>(src.format().bytesPerPixel);
+  uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(dstRect.top) * dst.pitch() +
+               dstRect.left * bpp;
+  const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
+  const int32_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
+  const int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+  if (bpp == 2)
+    stretchRows<uint16_t>(d, dst.pitch(), dw, dh, s, src.pitch(), sw, sh);
+  else
+    stretchRows<uint32_t>(d, dst.pitch(), dw, dh, s, src.pitch(), sw, sh);
+  return SurfaceResult::ok;
+}
+
+SurfaceResult fill(Surface& dst, const Rect& rect, uint32_t raw) {
+  if (dst.isLost()) return SurfaceResult::lost;
+  if (dst.busy()) return SurfaceResult::busy;
+  if (!nonEmptyInside(dst, rect)) return SurfaceResult::invalidRect;
+  const int32_t bpp = static_cast<int32_t>(dst.format().bytesPerPixel);
+  uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(rect.top) * dst.pitch() + rect.left * bpp;
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (bpp == 2)
+    fillRows<uint16_t>(d, dst.pitch(), w, h, static_cast<uint16_t>(raw));
+  else
+    fillRows<uint32_t>(d, dst.pitch(), w, h, raw);
+  return SurfaceResult::ok;
+}
+
+SurfaceResult fill(Surface& dst, uint32_t raw) {
+  return fill(dst, Rect{0, 0, dst.width(), dst.height()}, raw);
+}
+
+}  // namespace platform

@@ -1,0 +1,228 @@
+#include "platform/surface.h"
+
+#include <gtest/gtest.h>
+
+#include "support/pixel_probe.h"
+
+using platform::CopyKey;
+using platform::PixelFormat;
+using platform::Rect;
+using platform::Surface;
+using platform::SurfaceLock;
+using platform::SurfaceResult;
+
+namespace {
+
+struct NamedFormat {
+  const char* name;
+  PixelFormat format;
+};
+
+const NamedFormat kFormats[] = {
+    {"Rgb565", platform::kFormat565}, {"Rgb555", platform::kFormat555}, {"Xrgb8888", platform::kFormatX8R8G8B8}};
+
+void PrintTo(const NamedFormat& f, std::ostream* os) { *os << f.name; }
+
+class SurfaceByFormat : public ::testing::TestWithParam<NamedFormat> {
+ protected:
+  const PixelFormat& fmt() const { return GetParam().format; }
+};
+
+}  // namespace
+
+TEST(PixelFormatTable, MasksGiveShiftsAndMaxima) {
+  const PixelFormat& f = platform::kFormat565;
+  EXPECT_EQ(f.bytesPerPixel, 2u);
+  EXPECT_EQ(f.shift[platform::kRed], 11u);
+  EXPECT_EQ(f.shift[platform::kGreen], 5u);
+  EXPECT_EQ(f.max[platform::kGreen], 63u);
+  EXPECT_EQ(platform::kFormat555.max[platform::kGreen], 31u);
+  EXPECT_EQ(platform::kFormat555.shift[platform::kRed], 10u);
+  EXPECT_EQ(platform::kFormatX8R8G8B8.shift[platform::kRed], 16u);
+  EXPECT_EQ(platform::kFormatX8R8G8B8.max[platform::kBlue], 255u);
+}
+
+TEST(PixelFormatTable, ColourConversionTruncates) {
+  EXPECT_EQ(platform::colorToPixel(platform::kFormat565, 0xFFFFFF), 0xFFFFu);
+  // blue 255, green 128, red 64: red 8, green 32, blue 31.
+  EXPECT_EQ(platform::colorToPixel(platform::kFormat565, 0xFF8040), (8u << 11) | (32u << 5) | 31u);
+  EXPECT_EQ(platform::colorToPixel(platform::kFormat555, 0xFFFFFF), 0x7FFFu);
+  EXPECT_EQ(platform::colorToPixel(platform::kFormat555, 0x000007), 0u);  // below one step
+  EXPECT_EQ(platform::colorToPixel(platform::kFormatX8R8G8B8, 0x123456), 0x563412u);
+  // Back to COLORREF without bit replication.
+  EXPECT_EQ(platform::pixelToColor(platform::kFormat565, 0xFFFF), 0xF8FCF8u);
+  EXPECT_EQ(platform::pixelToColor(platform::kFormatX8R8G8B8, 0xFF563412), 0x123456u);
+}
+
+TEST(SurfaceCreate, RefusesBadSizesAndStartsZeroFilled) {
+  EXPECT_EQ(Surface::create(0, 4, platform::kFormat565), nullptr);
+  EXPECT_EQ(Surface::create(4, -1, platform::kFormat565), nullptr);
+  EXPECT_EQ(Surface::create(Surface::kMaxSide + 1, 1, platform::kFormat565), nullptr);
+  EXPECT_EQ(Surface::create(4, 4, platform::makePixelFormat(24, 0xFF0000, 0xFF00, 0xFF)), nullptr);
+  auto s = Surface::create(3, 2, platform::kFormat565);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pitch() % 4, 0);
+  EXPECT_GE(s->pitch(), 6);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(probe::get(*s, x, y), 0u);
+}
+
+TEST_P(SurfaceByFormat, RectangleRuleDrawsNothingOutside) {
+  auto src = probe::coordSurface(4, 4, fmt());
+  auto dst = Surface::create(6, 6, fmt());
+  struct Case {
+    const char* what;
+    int x, y;
+    Rect r;
+    SurfaceResult want;
+  };
+  const Case cases[] = {
+      {"whole source inside", 2, 2, {0, 0, 4, 4}, SurfaceResult::ok},
+      {"empty width", 0, 0, {1, 0, 1, 4}, SurfaceResult::invalidRect},
+      {"empty height", 0, 0, {0, 2, 4, 2}, SurfaceResult::invalidRect},
+      {"inverted", 0, 0, {3, 0, 1, 4}, SurfaceResult::invalidRect},
+      {"source past left", 0, 0, {-1, 0, 2, 2}, SurfaceResult::invalidRect},
+      {"source past top", 0, 0, {0, -1, 2, 2}, SurfaceResult::invalidRect},
+      {"source past right", 0, 0, {2, 0, 5, 2}, SurfaceResult::invalidRect},
+      {"source past bottom", 0, 0, {0, 2, 2, 5}, SurfaceResult::invalidRect},
+      {"destination past left", -1, 0, {0, 0, 2, 2}, SurfaceResult::invalidRect},
+      {"destination past top", 0, -1, {0, 0, 2, 2}, SurfaceResult::invalidRect},
+      {"destination past right", 5, 0, {0, 0, 2, 2}, SurfaceResult::invalidRect},
+      {"destination past bottom", 0, 5, {0, 0, 2, 2}, SurfaceResult::invalidRect},
+      {"destination point near INT32_MAX", INT32_MAX - 1, 0, {0, 0, 4, 4}, SurfaceResult::invalidRect},
+  };
+  for (const Case& c : cases) {
+    auto d = Surface::create(6, 6, fmt());
+    EXPECT_EQ(platform::copy(*d, c.x, c.y, *src, c.r), c.want) << c.what;
+    if (c.want != SurfaceResult::ok) {
+      EXPECT_TRUE(probe::sameContents(*d, *dst)) << c.what;
+    }
+    // A fill of the same destination rectangle follows the same rule.
+    const int64_t w = c.r.right - c.r.left, h = c.r.bottom - c.r.top;
+    const bool fits = c.x >= 0 && c.y >= 0 && c.x + w <= 6 && c.y + h <= 6 && w > 0 && h > 0;
+    if (c.x + w <= INT32_MAX) {
+      const Rect fr{c.x, c.y, static_cast<int32_t>(c.x + w), static_cast<int32_t>(c.y + h)};
+      EXPECT_EQ(platform::fill(*d, fr, 1) == SurfaceResult::ok, fits) << c.what;
+    }
+  }
+  ASSERT_EQ(platform::copy(*dst, 2, 1, *src, Rect{1, 1, 3, 4}), SurfaceResult::ok);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool in = x >= 2 && x < 4 && y >= 1 && y < 4;
+      EXPECT_EQ(probe::get(*dst, x, y), in ? probe::coord(x - 1, y) : 0u) << x << "," << y;
+    }
+}
+
+TEST_P(SurfaceByFormat, KeyedCopyLeavesKeyPixelsOut) {
+  auto src = probe::coordSurface(3, 3, fmt());
+  const uint32_t key = probe::coord(1, 1);
+  src->setColorKey(key);
+  auto dst = Surface::create(3, 3, fmt());
+  probe::fillAll(*dst, 7);
+  ASSERT_EQ(platform::copy(*dst, 0, 0, *src, Rect{0, 0, 3, 3}, CopyKey::source), SurfaceResult::ok);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(probe::get(*dst, x, y), (x == 1 && y == 1) ? 7u : probe::coord(x, y));
+  // The opaque form ignores the key; a surface without key copies everything even when keyed.
+  ASSERT_EQ(platform::copy(*dst, 0, 0, *src, Rect{0, 0, 3, 3}), SurfaceResult::ok);
+  EXPECT_EQ(probe::get(*dst, 1, 1), key);
+  auto plain = probe::coordSurface(3, 3, fmt());
+  probe::fillAll(*dst, 7);
+  ASSERT_EQ(platform::copy(*dst, 0, 0, *plain, Rect{0, 0, 3, 3}, CopyKey::source), SurfaceResult::ok);
+  EXPECT_TRUE(probe::sameContents(*dst, *plain));
+}
+
+TEST_P(SurfaceByFormat, CopiesWithinOneSurfaceAreOverlapSafe) {
+  const int kW = 8, kH = 6;
+  struct Move {
+    int sx, sy, dx, dy;
+  };
+  const Move moves[] = {{0, 0, 1, 1}, {1, 1, 0, 0}, {0, 0, 2, 0}, {2, 0, 0, 0},
+                        {0, 0, 0, 2}, {0, 2, 0, 0}, {1, 0, 0, 1}, {0, 1, 1, 0}};
+  for (CopyKey key : {CopyKey::none, CopyKey::source}) {
+    for (const Move& m : moves) {
+      auto s = probe::coordSurface(kW, kH, fmt());
+      s->setColorKey(probe::coord(3, 3));
+      auto ref = probe::coordSurface(kW, kH, fmt());
+      auto snapshot = probe::coordSurface(kW, kH, fmt());
+      snapshot->setColorKey(probe::coord(3, 3));
+      const Rect r{m.sx, m.sy, m.sx + 5, m.sy + 3};
+      ASSERT_EQ(platform::copy(*ref, m.dx, m.dy, *snapshot, r, key), SurfaceResult::ok);
+      ASSERT_EQ(platform::copy(*s, m.dx, m.dy, *s, r, key), SurfaceResult::ok);
+      EXPECT_TRUE(probe::sameContents(*s, *ref))
+          << "move " << m.sx << "," << m.sy << " -> " << m.dx << "," << m.dy << "\n"
+          << probe::dump(*s) << "want\n"
+          << probe::dump(*ref);
+    }
+  }
+}
+
+TEST_P(SurfaceByFormat, BusySurfacesRefuseLocksAndCopies) {
+  auto a = probe::coordSurface(2, 2, fmt());
+  auto b = Surface::create(2, 2, fmt());
+  const Rect all{0, 0, 2, 2};
+  SurfaceLock l;
+  ASSERT_EQ(a->lock(l), SurfaceResult::ok);
+  EXPECT_EQ(l.pitch, a->pitch());
+  EXPECT_EQ(a->lock(l), SurfaceResult::busy);
+  EXPECT_EQ(a->beginText(l), SurfaceResult::busy);
+  EXPECT_EQ(platform::copy(*b, 0, 0, *a, all), SurfaceResult::busy);
+  EXPECT_EQ(platform::copy(*a, 0, 0, *b, all), SurfaceResult::busy);
+  EXPECT_EQ(platform::fill(*a, 0), SurfaceResult::busy);
+  a->unlock();
+  ASSERT_EQ(b->beginText(l), SurfaceResult::ok);
+  EXPECT_EQ(b->lock(l), SurfaceResult::busy);
+  EXPECT_EQ(platform::copy(*b, 0, 0, *a, all), SurfaceResult::busy);
+  EXPECT_EQ(platform::stretch(*b, all, *a, all), SurfaceResult::busy);
+  b->unlock();  // a lock's unlock does not end text
+  EXPECT_EQ(platform::copy(*b, 0, 0, *a, all), SurfaceResult::busy);
+  b->endText();
+  EXPECT_EQ(platform::copy(*b, 0, 0, *a, all), SurfaceResult::ok);
+  EXPECT_TRUE(probe::sameContents(*a, *b));
+}
+
+TEST_P(SurfaceByFormat, LostSurfaceRefusesUntilRestored) {
+  auto a = probe::coordSurface(2, 2, fmt());
+  auto b = Surface::create(2, 2, fmt());
+  SurfaceLock l;
+  a->markLost();
+  EXPECT_EQ(a->lock(l), SurfaceResult::lost);
+  EXPECT_EQ(platform::copy(*b, 0, 0, *a, Rect{0, 0, 2, 2}), SurfaceResult::lost);
+  EXPECT_EQ(platform::copy(*a, 0, 0, *b, Rect{0, 0, 2, 2}), SurfaceResult::lost);
+  EXPECT_EQ(platform::fill(*a, 0), SurfaceResult::lost);
+  EXPECT_EQ(a->restore(), SurfaceResult::ok);
+  EXPECT_FALSE(a->isLost());
+  EXPECT_EQ(a->lock(l), SurfaceResult::ok);
+  a->unlock();
+}
+
+TEST_P(SurfaceByFormat, StretchTakesNearestSourcePixel) {
+  auto src = probe::coordSurface(4, 2, fmt());
+  auto dst = Surface::create(8, 4, fmt());
+  ASSERT_EQ(platform::stretch(*dst, Rect{0, 0, 8, 4}, *src, Rect{0, 0, 4, 2}), SurfaceResult::ok);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(probe::get(*dst, x, y), probe::coord(x / 2, y / 2));
+  auto small = Surface::create(3, 1, fmt());
+  ASSERT_EQ(platform::stretch(*small, Rect{0, 0, 3, 1}, *src, Rect{1, 1, 4, 2}), SurfaceResult::ok);
+  // Shrinking 3 -> 3 is a copy; then 4 -> 2 takes columns 0 and 2.
+  EXPECT_EQ(probe::get(*small, 0, 0), probe::coord(1, 1));
+  EXPECT_EQ(probe::get(*small, 2, 0), probe::coord(3, 1));
+  ASSERT_EQ(platform::stretch(*small, Rect{0, 0, 2, 1}, *src, Rect{0, 0, 4, 1}), SurfaceResult::ok);
+  EXPECT_EQ(probe::get(*small, 0, 0), probe::coord(0, 0));
+  EXPECT_EQ(probe::get(*small, 1, 0), probe::coord(2, 0));
+  EXPECT_EQ(platform::stretch(*dst, Rect{0, 0, 9, 4}, *src, Rect{0, 0, 4, 2}), SurfaceResult::invalidRect);
+  EXPECT_EQ(platform::stretch(*dst, Rect{0, 0, 4, 4}, *dst, Rect{2, 0, 6, 4}), SurfaceResult::invalidRect);
+  EXPECT_EQ(platform::stretch(*dst, Rect{0, 0, 4, 4}, *dst, Rect{4, 0, 8, 4}), SurfaceResult::ok);
+}
+
+TEST_P(SurfaceByFormat, FillMasksToPixelWidth) {
+  auto s = Surface::create(3, 3, fmt());
+  ASSERT_EQ(platform::fill(*s, Rect{1, 1, 3, 2}, 0x12345678), SurfaceResult::ok);
+  const uint32_t want = fmt().bytesPerPixel == 2 ? 0x5678u : 0x12345678u;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(probe::get(*s, x, y), (y == 1 && x >= 1) ? want : 0u);
+  s->setColorKey(0xABCD1234);
+  EXPECT_EQ(s->colorKey(), fmt().bytesPerPixel == 2 ? 0x1234u : 0xABCD1234u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceByFormat, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
