@@ -3,6 +3,7 @@
 #include "platform/sdl_message_boxes.h"
 #include "platform/services.h"
 #include "platform/steady_clock.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -11,7 +12,7 @@ Services realServices() {
   static SteadyClock clock;
   static SdlMessageBoxes boxes;
   static DlLibraries libraries;
-  return Services{&files, &clock, &boxes, &libraries};
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow()};
 }
 
 }  // namespace platform

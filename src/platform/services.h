@@ -8,12 +8,14 @@ class Files;
 class Clock;
 class MessageBoxes;
 class Libraries;
+class Window;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
   Clock* clock = nullptr;           // millisecond counter, sleep
   MessageBoxes* boxes = nullptr;    // warning and Yes/No boxes with the engine's caption
   Libraries* libraries = nullptr;   // shared libraries by absolute path
+  Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
 };
 
 // The set in use. Starts as the real implementations.

@@ -1,0 +1,153 @@
+#include "media/draw/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "media/draw/error_box.h"
+#include "media/draw/sprites.h"
+#include "platform/services.h"
+#include "platform/window.h"
+
+namespace elDraw {
+
+namespace {
+
+std::unique_ptr<platform::Surface> backBuffer;
+bool displayUp = false;
+int32_t lastDrawableW = -1, lastDrawableH = -1;
+
+// The work sprites' names, and the role each failure message gives them.
+constexpr const char* kWorkNames[kWorkSprites] = {"内部用１", "内部用２", "内部用３", "内部用４"};
+constexpr const char* kWorkFailures[kWorkSprites] = {
+    "Bufferスプライトが生成できません", "Screenスプライトが生成できません", "Fontスプライトが生成できません",
+    "Fontバッファスプライトが生成できません"};
+
+int32_t Fail(const char* message) { return ErrorBox("elDraw::Screen", message, 0); }
+
+// Full screen: the picture as large as the desktop allows at its own proportions, centred.
+platform::Rect Letterbox(int32_t pictureW, int32_t pictureH, int32_t areaW, int32_t areaH) {
+  if (pictureW <= 0 || pictureH <= 0 || areaW <= 0 || areaH <= 0) return {0, 0, pictureW, pictureH};
+  int64_t w = areaW, h = areaH;
+  if (int64_t{areaW} * pictureH <= int64_t{areaH} * pictureW) h = int64_t{areaW} * pictureH / pictureW;
+  else w = int64_t{areaH} * pictureW / pictureH;
+  const int32_t x = static_cast<int32_t>((areaW - w) / 2), y = static_cast<int32_t>((areaH - h) / 2);
+  return {x, y, x + static_cast<int32_t>(w), y + static_cast<int32_t>(h)};
+}
+
+void PlacePicture(platform::Window& window) {
+  int32_t w = 0, h = 0;
+  window.drawableSize(w, h);
+  lastDrawableW = w;
+  lastDrawableH = h;
+  if (windowSetup.popupWindow) presentRect = Letterbox(windowSetup.scaledWidth, windowSetup.scaledHeight, w, h);
+  else presentRect = {0, 0, windowSetup.scaledWidth, windowSetup.scaledHeight};
+}
+
+}  // namespace
+
+void SetFormatTables(const platform::PixelFormat& f) {
+  for (int c = 0; c < 3; ++c) {
+    channelShift[c] = static_cast<uint16_t>(f.shift[c]);
+    channelMax[c] = f.max[c];
+    rgb555Shift[c] = static_cast<uint16_t>(f.shift[c] + (f.max[c] == 0x3F ? 1 : 0));
+  }
+  halfMask16 = 0;
+  fullColorMask = 0;
+  for (int c = 0; c < 3; ++c) {
+    halfMask16 |= (channelMax[c] >> 1) << channelShift[c];
+    fullColorMask |= channelMax[c] << channelShift[c];
+  }
+  halfMask32 = halfMask16 | (halfMask16 << 16);
+}
+
+void BuildRotationSineTable() {
+  for (int i = 0; i < 450; ++i)
+    RotationSineTable[i] = static_cast<int32_t>(std::sin(i * 3.14159265358979323846 / 180.0) * 360.0);
+}
+
+int32_t GetDesktopBitDepth() {
+  platform::Window* window = platform::services().window;
+  if (window == nullptr) return 16;
+  return window->desktopBitDepth() == 32 ? 32 : 16;
+}
+
+int32_t WorkSpriteSize() { return std::max(screenWidth, screenHeight); }
+
+int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
+  if (width == -1) {
+    width = windowSetup.windowWidth;
+    height = windowSetup.windowHeight;
+  }
+  screenWidth = width;
+  screenHeight = height;
+  if (windowSetup.scaledWidth == 0) windowSetup.scaledWidth = width;
+  if (windowSetup.scaledHeight == 0) windowSetup.scaledHeight = height;
+  clipRect = {0, 0, width, height};
+
+  // The software 3D device always exists, and stretch copies are always ours.
+  has3DDevice = 1;
+
+  platform::Window* window = platform::services().window;
+  if (window == nullptr || !window->isOpen()) return Fail("DirectDrawが使用できません");
+  displayUp = true;
+
+  // A window runs at the desktop's depth; full screen keeps the depth asked, as the display mode is
+  // never changed. Either way the engine knows only 16 and 32 bits.
+  if (!windowSetup.popupWindow) windowSetup.displayBpp = GetDesktopBitDepth();
+  windowSetup.displayBpp = windowSetup.displayBpp == 32 ? 32 : 16;
+  screenFormat = windowSetup.displayBpp == 32 ? platform::kFormatX8R8G8B8 : platform::kFormat565;
+
+  backBuffer = platform::Surface::create(width, height, screenFormat);
+  if (!backBuffer) return Fail("裏画面が生成できません");
+  drawTarget = backBuffer.get();
+
+  for (int32_t i = 0; i < kWorkSprites; ++i) {
+    SpriteSlot& s = SpriteTable[i];
+    s.surface = platform::Surface::create(width, height, screenFormat);
+    if (!s.surface) return Fail(kWorkFailures[i]);
+    s.surface->setColorKey(0);
+    std::snprintf(s.name, sizeof s.name, "%s", kWorkNames[i]);
+    s.fromPack = 0;
+    s.reloadKind = 2;
+    s.colorKey = 0;
+    s.width = static_cast<uint16_t>(width);
+    s.height = static_cast<uint16_t>(height);
+  }
+  stretchCaps = 1;
+
+  SetFormatTables(screenFormat);
+  BuildRotationSineTable();
+  EmptySlots(kWorkSprites);
+
+  presentSource = {0, 0, width, height};
+  PlacePicture(*window);
+
+  if (startDevices != nullptr) startDevices();
+  return 1;
+}
+
+void Release() {
+  if (displayUp) {
+    EmptySlots(0);
+    drawTarget = nullptr;
+    backBuffer.reset();
+    displayUp = false;
+  }
+  if (windowSetup.popupWindow || windowSetup.desktopSized)
+    if (platform::Window* window = platform::services().window) window->minimise();
+}
+
+void Present(bool verticalSync) {
+  platform::Window* window = platform::services().window;
+  if (!backBuffer || window == nullptr) return;
+  if (windowSetup.popupWindow) {
+    int32_t w = 0, h = 0;
+    window->drawableSize(w, h);
+    if (w != lastDrawableW || h != lastDrawableH) PlacePicture(*window);
+  }
+  if (window->present(*backBuffer, presentSource, presentRect, verticalSync) == platform::SurfaceResult::lost)
+    backBuffer->restore();
+}
+
+}  // namespace elDraw

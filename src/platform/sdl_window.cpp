@@ -1,0 +1,152 @@
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/presenter.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+class SdlWindow final : public Window {
+ public:
+  ~SdlWindow() override { close(); }
+
+  int32_t desktopWidth() override { return desktopMode() ? mode_.w : 0; }
+  int32_t desktopHeight() override { return desktopMode() ? mode_.h : 0; }
+  int32_t desktopBitDepth() override {
+    if (!desktopMode()) return 16;
+    // The engine knows 16- and 32-bit desktops; 24 bits of colour in 4-byte pixels is a 32-bit desktop.
+    if (SDL_BYTESPERPIXEL(mode_.format) == 4) return 32;
+    return static_cast<int32_t>(SDL_BITSPERPIXEL(mode_.format));
+  }
+
+  bool open(std::string_view title, int32_t width, int32_t height, bool covering) override {
+    close();
+    if (!videoUp()) return false;
+    framedW_ = width > 0 ? width : 1;
+    framedH_ = height > 0 ? height : 1;
+    covering_ = covering;
+    const std::string t(title);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = framedW_, h = framedH_;
+    if (covering) {
+      flags |= SDL_WINDOW_BORDERLESS;
+      x = y = 0;
+      w = desktopWidth() > 0 ? desktopWidth() : framedW_;
+      h = desktopHeight() > 0 ? desktopHeight() : framedH_;
+    }
+    window_ = SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
+    if (window_ == nullptr) return false;
+    presenter_ = createSdlPresenter(window_);
+    if (!presenter_) {
+      close();
+      return false;
+    }
+    return true;
+  }
+
+  bool isOpen() const override { return window_ != nullptr; }
+
+  void show() override {
+    if (window_ == nullptr) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void setTitle(std::string_view title) override {
+    if (window_ == nullptr) return;
+    const std::string t(title);
+    SDL_SetWindowTitle(window_, t.c_str());
+  }
+
+  void setIcon(const uint32_t* argb, int32_t width, int32_t height) override {
+    if (window_ == nullptr || argb == nullptr || width <= 0 || height <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  void resize(int32_t width, int32_t height) override {
+    framedW_ = width > 0 ? width : 1;
+    framedH_ = height > 0 ? height : 1;
+    if (window_ == nullptr || covering_) return;
+    SDL_SetWindowSize(window_, framedW_, framedH_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+
+  void setCovering(bool covering) override {
+    covering_ = covering;
+    if (window_ == nullptr) return;
+    if (covering) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, 0, 0);
+      if (desktopWidth() > 0) SDL_SetWindowSize(window_, desktopWidth(), desktopHeight());
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, framedW_, framedH_);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
+
+  void minimise() override {
+    if (window_ != nullptr) SDL_MinimizeWindow(window_);
+  }
+
+  void close() override {
+    presenter_.reset();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+  void drawableSize(int32_t& width, int32_t& height) override {
+    width = height = 0;
+    if (window_ == nullptr) return;
+    int w = 0, h = 0;
+    if (SDL_Renderer* r = SDL_GetRenderer(window_); r != nullptr && SDL_GetRendererOutputSize(r, &w, &h) == 0) {
+      width = w;
+      height = h;
+      return;
+    }
+    SDL_GetWindowSize(window_, &w, &h);
+    width = w;
+    height = h;
+  }
+
+  SurfaceResult present(const Surface& back, const Rect& source, const Rect& dest, bool verticalSync) override {
+    if (!presenter_) return SurfaceResult::lost;
+    return presenter_->present(back, source, dest, verticalSync);
+  }
+
+  bool pollEvent(SDL_Event& event) override {
+    if (!videoUp_) return false;
+    return SDL_PollEvent(&event) != 0;
+  }
+
+ private:
+  bool videoUp() {
+    if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return videoUp_;
+  }
+  bool desktopMode() { return videoUp() && SDL_GetDesktopDisplayMode(0, &mode_) == 0; }
+
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  SDL_DisplayMode mode_{};
+  bool videoUp_ = false;
+  bool covering_ = false;
+  int32_t framedW_ = 1, framedH_ = 1;
+};
+
+}  // namespace
+
+Window& sdlWindow() {
+  static SdlWindow window;
+  return window;
+}
+
+}  // namespace platform
