@@ -1,0 +1,313 @@
+#include "core/frame_loop.h"
+
+#include <SDL.h>
+
+#include <array>
+
+#include "core/globals.h"
+#include "core/scene_loader.h"
+#include "core/event_table.h"
+#include "core/shutdown.h"
+#include "core/startup.h"
+#include "media/draw/display.h"
+#include "media/draw/sprites.h"
+#include "platform/clock.h"
+#include "platform/sdl_events.h"
+#include "platform/services.h"
+#include "platform/window.h"
+
+namespace App {
+
+namespace {
+
+// The loop's own queue: messages the engine posts to itself (close, destroy, quit, the window's first
+// size, move and activation). A fixed ring, so posting never allocates.
+constexpr size_t kQueueSize = 64;
+std::array<platform::WindowMessage, kQueueSize> queue;
+size_t queueHead = 0;
+size_t queueCount = 0;
+
+bool TakePosted(platform::WindowMessage& m) {
+  if (queueCount == 0) return false;
+  m = queue[queueHead];
+  queueHead = (queueHead + 1) % kQueueSize;
+  --queueCount;
+  return true;
+}
+
+uint32_t Now() {
+  platform::Clock* clock = platform::services().clock;
+  return clock ? clock->milliseconds() : 0;
+}
+
+// Wrap-safe "a has reached b".
+bool Reached(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
+
+// Where the picture sits in the window, so mouse positions come out in the engine's client terms.
+platform::PictureView CurrentView() {
+  platform::PictureView v;
+  if (elDraw::windowSetup.popupWindow) {
+    v.pictureX = elDraw::presentRect.left;
+    v.pictureY = elDraw::presentRect.top;
+    v.pictureW = elDraw::presentRect.right - elDraw::presentRect.left;
+    v.pictureH = elDraw::presentRect.bottom - elDraw::presentRect.top;
+    v.clientW = elDraw::screenWidth;
+    v.clientH = elDraw::screenHeight;
+  }
+  return v;
+}
+
+bool TakeMessage(platform::WindowMessage& m) {
+  if (TakePosted(m)) return true;
+  platform::Window* window = platform::services().window;
+  if (window == nullptr) return false;
+  SDL_Event e;
+  if (!window->pollEvent(e)) return false;
+  m = platform::translateSdlEvent(e, CurrentView());
+  return true;
+}
+
+// The device key codes of the nine keys the game frame turns into flags.
+int32_t* KeyFlag(int32_t code) {
+  switch (code) {
+    case 0x2A: return &Engine::sKeySh;
+    case 0x2C: return &Engine::sKey_Z;
+    case 0x2D: return &Engine::sKey_X;
+    case 0x2E: return &Engine::sKey_C;
+    case 0x39: return &Engine::sKeySp;
+    case 0xC8: return &Engine::sKArwU;
+    case 0xCB: return &Engine::sKArwL;
+    case 0xCD: return &Engine::sKArwR;
+    case 0xD0: return &Engine::sKArwD;
+    default: return nullptr;
+  }
+}
+
+// The pad field a joystick code stores into, or null for codes the frame ignores.
+int32_t* PadField(Engine::PadRecord& pad, int32_t code) {
+  switch (code) {
+    case 0x2000: return &pad.X;
+    case 0x2004: return &pad.Y;
+    case 0x2008: return &pad.Z;
+    case 0x200C: return &pad.RX;
+    case 0x2010: return &pad.RY;
+    case 0x2014: return &pad.RZ;
+    case 0x2018: return &pad.slider[0];
+    case 0x201C: return &pad.slider[1];
+    case 0x2020: return &pad.pov[0];
+    case 0x2024: return &pad.pov[1];
+    default: return nullptr;
+  }
+}
+
+void TakeInputEvent(const InputEvent& e) {
+  if (e.kind == 1) {
+    if (int32_t* flag = KeyFlag(e.code)) *flag = e.value;
+    return;
+  }
+  if (e.kind != 3) return;
+  // The input layer numbers more devices than the table has pads; those are dropped.
+  if (e.device < 1 || e.device >= Engine::kPadCount) return;
+  Engine::PadRecord& pad = Engine::PadTable[e.device];
+  const int32_t button = e.code - 0x230;
+  if (button >= 0 && button < Engine::kPadButtons) {
+    pad.rawButtons[button] = e.value;
+    if (inputHooks.setMappedButtons) inputHooks.setMappedButtons(e.device, button, e.value);
+    return;
+  }
+  if (int32_t* field = PadField(pad, e.code)) *field = e.value;
+}
+
+void Count(int32_t& counter, bool held) { counter = held ? counter + 1 : 0; }
+
+}  // namespace
+
+void PostMessage(const platform::WindowMessage& message) {
+  if (queueCount == kQueueSize) return;
+  queue[(queueHead + queueCount) % kQueueSize] = message;
+  ++queueCount;
+}
+
+void PostMessage(platform::WindowMessageKind kind, int32_t value) {
+  platform::WindowMessage m;
+  m.kind = kind;
+  m.value = value;
+  PostMessage(m);
+}
+
+void ResetLoop(uint32_t now) {
+  loopClock = now;
+  frameSeconds = 0.0f;
+  inputPollTime = now;
+  frameStart = now;
+  fpsWindowEnd = now;
+  frameCount = 0;
+  musicPollTime = now + 1000;
+  periodStep = 0;
+  skipDraw = 0;
+  mouseFlags = MouseFlags{};
+  queueHead = queueCount = 0;
+  exitCode = 0;
+}
+
+void LatchInput() {
+  Engine::sMse_LC |= mouseFlags.leftClicked;
+  Engine::sMse_RC |= mouseFlags.rightClicked;
+  Engine::sMse_LP |= mouseFlags.leftHeld;
+  Engine::sMse_RP |= mouseFlags.rightHeld;
+  Engine::sMse_LD |= mouseFlags.leftDouble;
+  Engine::sMse_RD |= mouseFlags.rightDouble;
+
+  if (inputHooks.next) {
+    InputEvent e;
+    while (inputHooks.next(e)) TakeInputEvent(e);
+  }
+
+  const Engine::PadRecord& p1 = Engine::PadTable[1];
+  Count(Engine::sCt_U, Engine::sKArwU != 0 || p1.Y < 0);
+  Count(Engine::sCt_R, Engine::sKArwR != 0 || p1.X > 0);
+  Count(Engine::sCt_D, Engine::sKArwD != 0 || p1.Y > 0);
+  Count(Engine::sCt_L, Engine::sKArwL != 0 || p1.X < 0);
+  Count(Engine::sCtSp, Engine::sKeySp != 0);
+  Count(Engine::sCtB1Sh, Engine::sKeySh != 0 || p1.buttons[0] != 0);
+  Count(Engine::sCtB2_Z, Engine::sKey_Z != 0 || p1.buttons[1] != 0);
+  Count(Engine::sCtB3_X, Engine::sKey_X != 0 || p1.buttons[2] != 0);
+  Count(Engine::sCtB4_C, Engine::sKey_C != 0 || p1.buttons[3] != 0);
+}
+
+int32_t NextFramePeriod() {
+  // Without vertical sync three frames take 50 ms: 17, 16, 17.
+  static constexpr int32_t kSequence[3] = {17, 16, 17};
+  if (Engine::sRfMode != 0) return 14;
+  const int32_t period = kSequence[periodStep];
+  periodStep = (periodStep + 1) % 3;
+  return period;
+}
+
+void WaitForPeriod() {
+  platform::Clock* clock = platform::services().clock;
+  if (clock == nullptr) return;
+  const uint32_t period = static_cast<uint32_t>(Engine::sSleepT < 0 ? 0 : Engine::sSleepT);
+  if (Engine::sSleepW == -1) {
+    while (clock->milliseconds() - frameStart < period) {
+    }
+  } else if (Engine::sSleepW == 0) {
+    while (clock->milliseconds() - frameStart < period) clock->sleep(0);
+  } else {
+    const uint32_t elapsed = clock->milliseconds() - frameStart;
+    clock->sleep(elapsed < period ? period - elapsed : 0);
+  }
+}
+
+void UpdateFrameRate() {
+  const uint32_t now = frameStart;
+  if (Reached(now, fpsWindowEnd)) {
+    Engine::sFpsDat = static_cast<float>(frameCount) * 0.5f;
+    fpsWindowEnd = now + 2000;
+    frameCount = 0;
+  }
+  if (frameCount < 999) ++frameCount;
+}
+
+void GameFrame() {
+  if (Engine::sceneLoadPending != 0) {
+    if (Scene::LoadFrame() == Scene::LoadFrameResult::ShutDown) {
+      ReleaseEngine();
+      Shutdown();
+    }
+    return;
+  }
+
+  LatchInput();
+
+  if (tempFileWritten == 0) {
+    elDraw::ClearTarget();
+    bool scene = false;
+    if (elDraw::has3DDevice != 0 && frameHooks.beginScene3D) scene = frameHooks.beginScene3D();
+    if (frameHooks.framePass) frameHooks.framePass();
+    if (scene) {
+      if (Engine::sScrOut != 0 && frameHooks.fadeFlat) {
+        const SceneViewRecord& v = Event::SceneView;
+        frameHooks.fadeFlat(v.viewX1, v.viewY1, v.viewX2, v.viewY2, Engine::sScrOut);
+      }
+      if (frameHooks.endScene3D) frameHooks.endScene3D();
+    }
+    Engine::sMse_LC = Engine::sMse_RC = Engine::sMse_LP = 0;
+    Engine::sMse_RP = Engine::sMse_LD = Engine::sMse_RD = 0;
+    for (int32_t& f : Engine::ReplayInput) f = 0;
+    if (frameHooks.clearReplayFlags) frameHooks.clearReplayFlags();
+    if (Engine::saveRequest != 0) {
+      // A failed write is reported by the save layer; the frame goes on.
+      if (frameHooks.writeSave) frameHooks.writeSave(nullptr);
+      Engine::saveRequest = 0;
+    }
+  }
+
+  Engine::sSleepT = NextFramePeriod();
+
+  if (Engine::sRefrsh != 0) {
+    if (skipDraw == 0) {
+      WaitForPeriod();
+      elDraw::Present(Engine::sRfMode != 0);
+      ++framesPresented;
+      if (frameHooks.afterPresent) frameHooks.afterPresent();
+    }
+    frameStart = Now();
+    UpdateFrameRate();
+    if (Engine::sFpsDat > 65.0f && Engine::noVsyncSwitch == 0) Engine::sRfMode = 0;
+  }
+
+  if (Engine::quitRequest != 0) {
+    ReleaseEngine();
+    Shutdown();
+    return;
+  }
+  if (Engine::screenModeRequest > 0 || Engine::colorModeRequest > 0) {
+    WriteTempFile();
+    Restart(Engine::screenModeRequest, Engine::colorModeRequest);
+  }
+}
+
+LoopPass LoopStep() {
+  platform::WindowMessage m;
+  if (TakeMessage(m)) {
+    if (m.kind == platform::WindowMessageKind::Quit) {
+      exitCode = m.value;
+      return LoopPass::Quit;
+    }
+    if (m.kind != platform::WindowMessageKind::None && windowProc) windowProc(m);
+    return LoopPass::Message;
+  }
+
+  if ((inputActive == 0 && runInBackground == 0) || windowVisible == 0) {
+    // Nothing may run: wait for the next message without spinning.
+    if (platform::Clock* clock = platform::services().clock) clock->sleep(10);
+    return LoopPass::Waited;
+  }
+
+  const uint32_t now = Now();
+  frameSeconds = static_cast<float>(now - loopClock) * 0.001f;
+  loopClock = now;
+  if (inputHooks.poll) inputHooks.poll();
+  inputPollTime = Now();
+
+  if (runMode == 1) {
+    StartupFrame();
+  } else if (runMode == 2) {
+    GameFrame();
+  }
+
+  if (frameHooks.musicPoll) frameHooks.musicPoll(Now());
+
+  mouseFlags.leftClicked = mouseFlags.rightClicked = 0;
+  mouseFlags.leftDouble = mouseFlags.rightDouble = 0;
+  return LoopPass::Frame;
+}
+
+int32_t RunMessageLoop() {
+  while (LoopStep() != LoopPass::Quit) {
+  }
+  return exitCode;
+}
+
+}  // namespace App

@@ -1,0 +1,54 @@
+// Engine start-up: the display set-up just before the message loop, then the two start-up frames. The
+// first probes the 3D device and runs InitEngine, which resets the game state, builds every run-time
+// dispatch table and the angle tables, makes the engine's own sprites, selects scene 1, names the window
+// and readies the tune library; the second takes the scene of a state file after a restart, turns
+// vertical sync off in a window, and switches the loop to game frames.
+#pragma once
+
+#include <cstdint>
+
+namespace App {
+
+inline int32_t screenInitFailed = 0;  // the display set-up failed: the first start-up frame shuts down
+inline int32_t startupDone = 0;       // the first start-up frame has run
+inline int32_t sysFontSprite = 0;     // the 8 x 8 glyph sheet of the debug print
+inline int32_t fadeFlat = 0;          // the quad of the 3D screen fade (0 = none)
+inline int32_t no3DSwitch = 0;        // "-no3d": 3D drawing stays off
+
+// Builders of dispatch tables that live in other modules, called in the start-up's order. A null entry
+// leaves that table as its module filled it statically (every slot callable).
+struct TableBuilders {
+  void (*kindTable)() = nullptr;
+  void (*drawTable16)() = nullptr;
+  void (*drawTable32)() = nullptr;
+  void (*particleDrawTable16)() = nullptr;
+  void (*particleDrawTable32)() = nullptr;
+  void (*mapDrawTable)() = nullptr;
+  void (*particleMoveTable)() = nullptr;
+};
+inline TableBuilders tableBuilders;
+
+// The 3D device and the tune library as the start-up reaches them. Null entries: no such device.
+struct StartupHooks {
+  bool (*probe3D)() = nullptr;          // opens and closes one scene, clearing the viewport; false = refused
+  int32_t (*createFadeFlat)() = nullptr;
+  bool (*tuneLoaded)() = nullptr;       // the tune library is loaded
+  bool (*tuneReady)() = nullptr;        // readies it for the main window; false = refused
+  const char* (*tuneLastError)() = nullptr;
+};
+inline StartupHooks startupHooks;
+
+// Sets up the display for the game size; a failure shows its message and sets screenInitFailed.
+void InitScreen();
+
+// The frame of run mode 1: the first call runs the engine start-up, the second finishes it.
+void StartupFrame();
+
+// Resets the game state and builds the engine's tables (the first start-up frame).
+void InitEngine();
+
+// Fills the entries of Scene::loaders that the media layer left empty with the display's own loads,
+// copies, colour keys, view and presentation.
+void ConnectSceneLoaders();
+
+}  // namespace App
