@@ -14,8 +14,12 @@ std::string& programDir() {
 const std::string& GetProgramDir() { return programDir(); }
 
 void SetProgramDir(std::string dir) {
-  if (dir.empty()) dir = ".";
-  if (dir.back() != '/') dir.push_back('/');
+  // Media names are appended to this as they stand, so it always ends in exactly one separator.
+  if (dir.empty()) {
+    programDir() = "./";
+    return;
+  }
+  if (dir.back() != '/') dir += '/';
   programDir() = std::move(dir);
 }
 

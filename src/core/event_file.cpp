@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/message_boxes.h"
 #include "platform/services.h"
@@ -27,15 +29,6 @@ int32_t ReadInt32(const uint8_t* p) {
   int32_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-// The included file's name as the box shows it. Until the code-page converter is in, bytes outside
-// ASCII are shown as '?'.
-std::string ShownName(std::string_view cp932) {
-  std::string out(cp932);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return out;
 }
 
 void Warn(std::string_view text) {
@@ -60,9 +53,9 @@ struct DecodedTable {
   const uint8_t* entry(int64_t k) const { return bytes.data() + kHeaderSize + kEntrySize * k; }
 };
 
-std::optional<DecodedTable> LoadTable(std::string_view name, bool* opened) {
+// The file read, decoded and checked; nullopt when it cannot be opened or is not an event table.
+std::optional<DecodedTable> LoadTable(std::string_view name) {
   std::optional<std::vector<uint8_t>> file = ReadFile(name);
-  *opened = file.has_value();
   if (!file) return std::nullopt;
   std::optional<std::vector<uint8_t>> decoded = DecodeEventData(*file);
   if (!decoded) return std::nullopt;
@@ -83,7 +76,13 @@ std::optional<std::vector<uint8_t>> DecodeEventData(std::span<const uint8_t> fil
   const int64_t most = (n / 2) * 255 + (n % 2);
   if (declared < kMinDecodedSize || declared > most) return std::nullopt;
 
-  std::vector<uint8_t> out(static_cast<size_t>(declared), 0);  // what the stream leaves short stays 0
+  // What the stream leaves short stays 0. A size the machine cannot hold is an unreadable file.
+  std::vector<uint8_t> out;
+  try {
+    out.assign(static_cast<size_t>(declared), 0);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   size_t at = 0;
   const size_t size = out.size();
   for (size_t k = 0; k < coded.size() && at < size; ++k) {
@@ -108,8 +107,7 @@ std::optional<int32_t> CheckedEntryCount(std::span<const uint8_t> decoded) {
 }
 
 void ReadEventFile(std::string_view name) {
-  bool opened = false;
-  std::optional<DecodedTable> table = LoadTable(name, &opened);
+  std::optional<DecodedTable> table = LoadTable(name);
   if (!table || !Event::AllocateTable(table->count)) {
     Fail(kOpenFailed);
     return;
@@ -137,15 +135,14 @@ void ExpandIncludes() {
     const char* rawName = placeholder.body.include.name;
     const std::string name(rawName, strnlen(rawName, sizeof placeholder.body.include.name));
 
-    bool opened = false;
-    std::optional<DecodedTable> included = LoadTable(name, &opened);
+    std::optional<DecodedTable> included = LoadTable(name);
     if (!included) {
       Fail(kIncludeOpenFailed);
       return;
     }
     // 64-bit sums: first and count are any int32 the data holds.
     if (first < 0 || first + count > included->count || i + count > Event::eventCount) {
-      Warn(ShownName(name));
+      Warn(platform::cp932ToUtf8(name));
       Fail(kIncludeOpenFailed);
       return;
     }

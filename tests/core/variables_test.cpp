@@ -11,30 +11,9 @@
 
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "support/gamedata/record_fields.h"
 
 namespace {
-
-// Slot -> byte offset in the body and type, written from the record layout on its own (not from the
-// engine's struct), so a slot wired to the wrong field shows.
-struct FieldSlot {
-  int slot;
-  int offset;
-  bool isFloat;
-};
-constexpr FieldSlot kFieldSlots[] = {
-    {1, 0x120, false},  {2, 0x128, false},  {4, 0x144, false},  {5, 0x12C, false},  {6, 0x140, false},
-    {10, 0x044, true},  {11, 0x048, true},  {12, 0x04C, true},  {13, 0x050, true},  {14, 0x054, true},
-    {15, 0x058, true},  {16, 0x05C, false}, {17, 0x060, false}, {18, 0x0D4, true},  {19, 0x0D8, true},
-    {20, 0x0DC, true},  {21, 0x078, false}, {22, 0x07C, false}, {23, 0x080, false}, {24, 0x084, false},
-    {25, 0x088, false}, {26, 0x08C, false}, {27, 0x090, false}, {28, 0x094, false}, {29, 0x098, false},
-    {30, 0x09C, false}, {31, 0x0A0, false}, {32, 0x0A4, false}, {33, 0x0A8, false}, {34, 0x0AC, false},
-    {35, 0x0B0, false}, {36, 0x0B4, false}, {37, 0x0B8, true},  {38, 0x3F0, true},  {39, 0x3F4, true},
-    {40, 0x3F8, true},  {41, 0x3FC, true},  {42, 0x0BC, false}, {43, 0x130, false}, {44, 0x134, false},
-    {45, 0x138, false}, {46, 0x13C, false}, {53, 0x014, false}, {54, 0x018, true},  {56, 0x020, false},
-    {57, 0x0C0, false}, {58, 0x024, false}, {59, 0x010, false}, {60, 0x00C, false}, {61, 0x3E0, false},
-    {62, 0x3E4, false}, {63, 0x3E8, false}, {64, 0x3EC, false}, {65, 0x03C, false}, {66, 0x000, false},
-    {67, 0x004, false}, {68, 0x028, false},
-};
 
 bool IsUnnamed(int s) {
   return s == 3 || s == 69 || s == 79 || (s >= 164 && s <= 199) || (s >= 264 && s <= 299) ||
@@ -67,21 +46,29 @@ class VariablesTest : public ::testing::Test {
   }
 };
 
-TEST_F(VariablesTest, EveryEventFieldSlotReachesItsFieldWithItsType) {
+TEST_F(VariablesTest, EveryFieldSlotReachesTheFieldOfItsNameWithItsType) {
+  // The writer's own field table (offsets written apart from the engine's struct) says where the
+  // field of each slot's name lies; the plain event fields and the b, i, l, f arrays all have one.
   ObjectRecord& r = Rec(1);
-  for (const FieldSlot& f : kFieldSlots) {
-    SCOPED_TRACE(Var::NameOf(f.slot));
+  int fields = 0;
+  for (int slot = 1; slot < 500; ++slot) {
+    const std::optional<gamedata::FieldInfo> f = gamedata::findField(Var::NameOf(slot));
+    if (!f) continue;
+    ++fields;
+    SCOPED_TRACE(Var::NameOf(slot));
+    const bool isFloat = f->type == gamedata::FieldType::Float;
     for (float v : {3.75f, -2.9f, 1e6f}) {
-      Script::VarSet(1, f.slot, v);
-      if (f.isFloat) {
-        EXPECT_EQ(FloatAt(r, f.offset), v);
-        EXPECT_EQ(Script::VarGet(1, f.slot), static_cast<double>(v));
+      Script::VarSet(1, slot, v);
+      if (isFloat) {
+        EXPECT_EQ(FloatAt(r, f->offset), v);
+        EXPECT_EQ(Script::VarGet(1, slot), static_cast<double>(v));
       } else {
-        EXPECT_EQ(IntAt(r, f.offset), static_cast<int32_t>(v));  // toward zero
-        EXPECT_EQ(Script::VarGet(1, f.slot), static_cast<double>(static_cast<int32_t>(v)));
+        EXPECT_EQ(IntAt(r, f->offset), static_cast<int32_t>(v));  // toward zero
+        EXPECT_EQ(Script::VarGet(1, slot), static_cast<double>(static_cast<int32_t>(v)));
       }
     }
   }
+  EXPECT_EQ(fields, 57 + 64 + 64 + 32 + 12);
   // Int fields are read exactly, beyond what a float could hold.
   r.cRetVal = 16777217;
   EXPECT_EQ(Script::VarGet(1, 1), 16777217.0);
@@ -104,21 +91,13 @@ TEST_F(VariablesTest, TruncationRules) {
   EXPECT_EQ(Engine::GlobalVars[0], 16777216);
 }
 
-TEST_F(VariablesTest, ArraySlots) {
-  ObjectRecord& r = Rec(2);
-  for (int k = 0; k < 64; ++k) Script::VarSet(2, 100 + k, 1000.0f + k);
-  for (int k = 0; k < 64; ++k) Script::VarSet(2, 200 + k, 2000.5f + k);
-  for (int k = 0; k < 32; ++k) Script::VarSet(2, 300 + k, -3000.0f - k);
-  for (int k = 0; k < 12; ++k) Script::VarSet(2, 400 + k, 0.25f + k);
+TEST_F(VariablesTest, GlobalSlotsAreSharedByAllEvents) {
   for (int k = 0; k < 100; ++k) Script::VarSet(2, 500 + k, 5000.0f + k);
-  for (int k = 0; k < 64; ++k) ASSERT_EQ(r.b[k], 1000 + k);
-  for (int k = 0; k < 64; ++k) ASSERT_EQ(r.i[k], 2000 + k);
-  for (int k = 0; k < 32; ++k) ASSERT_EQ(r.l[k], -3000 - k);
-  for (int k = 0; k < 12; ++k) ASSERT_EQ(r.f[k], 0.25f + k);
   for (int k = 0; k < 100; ++k) ASSERT_EQ(Engine::GlobalVars[k], 5000 + k);
-  EXPECT_EQ(Script::VarGet(2, 250), 2050.0);
-  // g is shared whatever event asks.
   EXPECT_EQ(Script::VarGet(5, 500), 5000.0);
+  EXPECT_EQ(Script::VarGet(5, 599), 5099.0);
+  Rec(2).i[50] = 17;
+  EXPECT_EQ(Script::VarGet(2, 250), 17.0);
   EXPECT_EQ(Script::VarGet(5, 250), 0.0);
 }
 

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <limits>
 
-#include "media/draw/draw_state.h"
-#include "media/draw/sprite_table.h"
+#include "core/random.h"
+#include "media/draw/display.h"
+#include "media/draw/sprites.h"
 
 namespace elDraw {
 
@@ -23,7 +24,7 @@ void afterCopy(platform::SurfaceResult r) {
 // The clipped fast copy. 64-bit throughout: row effects and scripts pass positions far off screen.
 void clippedCopy(platform::Surface* dst, int64_t x, int64_t y, int32_t slot, int64_t sx1, int64_t sy1, int64_t sx2,
                  int64_t sy2, platform::CopyKey key) {
-  platform::Surface* src = SpriteSurface(slot);
+  platform::Surface* src = ObjectSurface(slot);
   if (dst == nullptr || src == nullptr) return;
   const platform::Rect& clip = clipRect;
   if (x + (sx2 - sx1) > clip.right) sx2 = sx1 + (clip.right - x);
@@ -49,7 +50,7 @@ void keyedRow(int64_t x, int64_t y, int32_t slot, int32_t sx1, int64_t row, int3
   clippedCopy(drawTarget, x, y, slot, sx1, row, sx2, row + 1, platform::CopyKey::source);
 }
 
-int64_t nextRandom() { return randomSource != nullptr ? randomSource() : 0; }
+int64_t nextRandom() { return Random::Next(); }
 
 }  // namespace
 
@@ -63,12 +64,12 @@ void BltOpaque(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int
 
 void BltKeyedToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
                       int32_t sy2) {
-  clippedCopy(SpriteSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::source);
+  clippedCopy(ObjectSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::source);
 }
 
 void BltOpaqueToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
                        int32_t sy2) {
-  clippedCopy(SpriteSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::none);
+  clippedCopy(ObjectSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::none);
 }
 
 void BltRowMosaic(int32_t x, int32_t y, int32_t count, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
@@ -111,7 +112,7 @@ void BltRowJitter(int32_t x, int32_t y, int32_t amount, int32_t slot, int32_t sx
 
 void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
                 int32_t width, int32_t height) {
-  platform::Surface* src = SpriteSurface(slot);
+  platform::Surface* src = ObjectSurface(slot);
   if (src == nullptr || drawTarget == nullptr) return;
   const platform::Rect from{sx1, sy1, sx2, sy2};
   if (stretchCaps != 0) {
@@ -125,14 +126,14 @@ void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, in
   }
   // Without a stretching copy: stretch into the top-left corner of the Buffer work sprite, then copy
   // that clipped.
-  platform::Surface* buffer = SpriteSurface(0);
+  platform::Surface* buffer = ObjectSurface(0);
   if (buffer == nullptr) return;
   platform::stretch(*buffer, platform::Rect{0, 0, width, height}, *src, from);
   BltOpaque(x, y, 0, 0, 0, width, height);
 }
 
 void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  platform::Surface* dst = SpriteSurface(slot);
+  platform::Surface* dst = ObjectSurface(slot);
   if (dst == nullptr || drawTarget == nullptr) return;
   const platform::Rect& clip = clipRect;
   if (x1 > clip.right || x2 < clip.left || y1 > clip.bottom || y2 < clip.top) return;
@@ -154,31 +155,25 @@ void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_
   afterCopy(platform::copy(*dst, static_cast<int32_t>(dx), static_cast<int32_t>(dy), *drawTarget, from));
 }
 
-void Present() {
-  if (presenter == nullptr || drawTarget == nullptr) return;
-  const bool vsync = presentVsync != nullptr && *presentVsync != 0;
-  if (presenter->present(*drawTarget, presentSource, presentRect, vsync) == platform::SurfaceResult::lost)
-    RestoreSurfaces();
-}
-
 void RestoreSurfaces() {
   if (drawTarget != nullptr && drawTarget->isLost()) drawTarget->restore();
   if (restoreHooks.restoreDevice != nullptr) restoreHooks.restoreDevice();
-  for (int slot = 0; slot < kFirstLoadSlot; ++slot) {
-    platform::Surface* s = SpriteSurface(slot);
+  for (int slot = 0; slot < kWorkSprites; ++slot) {
+    platform::Surface* s = ObjectSurface(slot);
     if (s != nullptr && s->isLost()) s->restore();
   }
   const int32_t savedKey = loadColorKey;
-  for (int slot = kFirstLoadSlot; slot < kSpriteSlots; ++slot) {
+  for (int slot = kWorkSprites; slot < kSpriteSlots; ++slot) {
     SpriteSlot& entry = SpriteTable[slot];
     if (entry.name[0] == '\0' || entry.surface == nullptr || !entry.surface->isLost()) continue;
     entry.surface->restore();
-    if (std::strcmp(entry.name, "*") == 0 || restoreHooks.reloadPicture == nullptr) continue;
+    if (std::strcmp(entry.name, "*") == 0) continue;
+    // The reload releases the slot's surface and rewrites its name: work from a copy.
     char name[sizeof entry.name];
     std::memcpy(name, entry.name, sizeof name);
     name[sizeof name - 1] = '\0';
     loadColorKey = entry.colorKey;
-    restoreHooks.reloadPicture(name, slot, entry.reloadKind);
+    SwapObject(name, slot, entry.reloadKind);
   }
   loadColorKey = savedKey;
 }

@@ -1,6 +1,6 @@
 // Fast copies: plain sprite drawing with the sprite's colour key or opaque, into the draw target or into
 // another sprite, the row effects built from one-row keyed copies, the stretch copy, the copy back from
-// the draw target, presentation and the restore of lost surfaces.
+// the draw target, and the restore of lost surfaces (presentation is the display's Present).
 //
 // All copies clip against clipRect first (also when the destination is a sprite); what is left must then
 // lie wholly inside both surfaces or nothing is drawn.
@@ -26,19 +26,13 @@ void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, in
                 int32_t width, int32_t height);
 void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-// Shows the back buffer (drawTarget's presentSource) in presentRect of the window, in step with the
-// display when *presentVsync is set. A lost surface runs RestoreSurfaces.
-void Present();
-
 // Brings back lost surfaces: the draw target, the device's own buffers, the work sprites, and every
 // named sprite, whose picture is reloaded in place with its own colour key.
 void RestoreSurfaces();
 
-// What the restore needs from the modules that own pictures and the 3D device; each is set at start-up
-// by its owner and may stay null.
+// What the restore needs from the 3D device, set at start-up by its owner; may stay null.
 struct RestoreHooks {
-  int (*reloadPicture)(const char* name, int32_t slot, int32_t kind) = nullptr;  // the sprite table's reload
-  void (*restoreDevice)() = nullptr;  // Z buffer and vertex buffers of the 3D device
+  void (*restoreDevice)() = nullptr;  // Z buffer and the vertex buffers of the flats in use
 };
 extern RestoreHooks restoreHooks;
 

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
-#include "media/draw/draw_state.h"
-#include "media/draw/sprite_table.h"
+#include "core/numeric.h"
+#include "media/draw/display.h"
+#include "media/draw/sprites.h"
 
 namespace elDraw {
 
 namespace {
 
-// Float to int32 as the x86 conversion gives it: NaN and out-of-range values become INT32_MIN.
-inline int32_t truncX86(float f) {
-  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
-  return static_cast<int32_t>(f);
-}
+inline int32_t truncX86(float f) { return Num::TruncToInt(f); }
 
 // The display format's channels, copied into locals for a call so that pixel stores (which may alias
 // anything under -fno-strict-aliasing) do not force them to be re-read per pixel.
@@ -136,7 +133,7 @@ struct LockedPair {
 template <typename P, typename Op>
 int straight(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
              const Op& op) {
-  platform::Surface* source = SpriteSurface(slot);
+  platform::Surface* source = ObjectSurface(slot);
   platform::Surface* target = drawTarget;
   if (target == nullptr) return 0;
   const platform::Rect clip = writeBox(*target);
@@ -175,7 +172,7 @@ inline int32_t sineAt(int32_t i) { return RotationSineTable[i]; }
 template <typename P, bool Zoom, typename Op>
 int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, float zoom, int32_t slot,
              int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const Op& op) {
-  platform::Surface* source = SpriteSurface(slot);
+  platform::Surface* source = ObjectSurface(slot);
   platform::Surface* target = drawTarget;
   if (target == nullptr) return 0;
   const platform::Rect clip = writeBox(*target);

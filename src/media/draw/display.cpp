@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "media/draw/blit_fast.h"
 #include "media/draw/error_box.h"
 #include "media/draw/sprites.h"
 #include "platform/services.h"
@@ -62,8 +63,11 @@ void SetFormatTables(const platform::PixelFormat& f) {
 }
 
 void BuildRotationSineTable() {
+  // Degrees to radians by one factor (i * (pi / 180)), as the table was always built: with it entry
+  // 30 is 179 and entry 390 is 180.
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
   for (int i = 0; i < 450; ++i)
-    RotationSineTable[i] = static_cast<int32_t>(std::sin(i * 3.14159265358979323846 / 180.0) * 360.0);
+    RotationSineTable[i] = static_cast<int32_t>(std::sin(i * kRadiansPerDegree) * 360.0);
 }
 
 int32_t GetDesktopBitDepth() {
@@ -146,8 +150,9 @@ void Present(bool verticalSync) {
     window->drawableSize(w, h);
     if (w != lastDrawableW || h != lastDrawableH) PlacePicture(*window);
   }
+  // A lost back buffer means video memory went: every lost surface comes back, pictures reloaded.
   if (window->present(*backBuffer, presentSource, presentRect, verticalSync) == platform::SurfaceResult::lost)
-    backBuffer->restore();
+    RestoreSurfaces();
 }
 
 }  // namespace elDraw

@@ -1,9 +1,10 @@
 #include "media/draw/soft_primitives.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
-#include "media/draw/draw_state.h"
+#include "media/draw/display.h"
 
 namespace elDraw {
 
@@ -216,6 +217,64 @@ int line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t
   return 1;
 }
 
+// Radii up to this walk the whole octant step by step; beyond it only the visible stretches are walked.
+constexpr int64_t kWalkWholeRadius = 1 << 16;
+
+struct Interval {
+  int64_t first, end;  // steps first..end-1
+};
+
+// The octant walk of a circle of radius R in closed form. Step a writes its points with b = B(a), the
+// largest b with b * b - b <= R * R + 2a - a * a (for a >= 1; B(0) = R), and the walk's error term is
+// then R * R + 2a - a * a - b * b + b. The walk runs while a <= B(a).
+struct OctantWalk {
+  int64_t R;
+  int64_t last;  // the last step written
+  explicit OctantWalk(int64_t radius) : R(radius) {
+    int64_t lo = 0, hi = R;  // a <= B(a) holds at 0 and fails by R + 1
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo + 1) / 2;
+      if (mid <= b(mid)) lo = mid; else hi = mid - 1;
+    }
+    last = lo;
+  }
+  __int128 t(int64_t a) const {
+    return static_cast<__int128>(R) * R + 2 * static_cast<__int128>(a) - static_cast<__int128>(a) * a;
+  }
+  int64_t b(int64_t a) const {
+    if (a == 0) return R;
+    const __int128 T = t(a);
+    if (T < 0) return 0;
+    int64_t v = static_cast<int64_t>((1.0L + std::sqrt(1.0L + 4.0L * static_cast<long double>(T))) / 2.0L);
+    auto f = [](int64_t x) { return static_cast<__int128>(x) * x - x; };
+    while (v > 0 && f(v) > T) --v;
+    while (f(v + 1) <= T) ++v;
+    return v;
+  }
+  int64_t error(int64_t a, int64_t bv) const {
+    return static_cast<int64_t>(t(a) - static_cast<__int128>(bv) * bv + bv);
+  }
+  // The steps 0..last at which lo <= g(a) < hi, for g monotone in a.
+  template <typename G>
+  Interval where(const G& g, int64_t lo, int64_t hi) const {
+    const bool rising = g(last) >= g(0);
+    // First step at which pred holds, for pred monotone false -> true over 0..last (last + 1 if never).
+    auto firstWhere = [&](auto pred) {
+      int64_t l = 0, h = last + 1;
+      while (l < h) {
+        const int64_t m = l + (h - l) / 2;
+        if (pred(m)) h = m; else l = m + 1;
+      }
+      return l;
+    };
+    if (rising)
+      return Interval{firstWhere([&](int64_t a) { return g(a) >= lo; }),
+                      firstWhere([&](int64_t a) { return g(a) >= hi; })};
+    return Interval{firstWhere([&](int64_t a) { return g(a) < hi; }),
+                    firstWhere([&](int64_t a) { return g(a) < lo; })};
+  }
+};
+
 template <typename P>
 int ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach) {
   P* px = pixels<P>();
@@ -248,20 +307,72 @@ int ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int3
       put(cx + p, cy + b), put(cx - p, cy + b), put(cx + p, cy - b), put(cx - p, cy - b);
     }
   };
-  int64_t a = 0, b = R, error = R;
-  do {
-    plot(a, b);
-    error += 1 - 2 * a;
-    ++a;
-    if (error < 0) {
-      error += 2 * b - 2;
-      --b;
+  if (R <= kWalkWholeRadius) {
+    int64_t a = 0, b = R, error = R;
+    do {
+      plot(a, b);
+      error += 1 - 2 * a;
+      ++a;
+      if (error < 0) {
+        error += 2 * b - 2;
+        --b;
+      }
+    } while (a <= b);
+    return 1;
+  }
+  // A radius from a script can be two thousand million pixels: walk only the steps whose points can
+  // land in the box, starting each stretch from the walk's state in closed form.
+  const OctantWalk walk(R);
+  Interval spans[8];
+  int count = 0;
+  const int64_t sgn[2] = {1, -1};
+  for (int family = 0; family < 2; ++family)
+    for (int sx = 0; sx < 2; ++sx)
+      for (int sy = 0; sy < 2; ++sy) {
+        // The point's x and y as functions of the step: one follows a (or r a / R), the other b.
+        auto xOf = [&](int64_t a) {
+          const int64_t b = walk.b(a);
+          const int64_t off = wide ? (family == 0 ? b : a) : (family == 0 ? (r * b) / R : (r * a) / R);
+          return cx + sgn[sx] * off;
+        };
+        auto yOf = [&](int64_t a) {
+          const int64_t b = walk.b(a);
+          const int64_t off = wide ? (family == 0 ? (r * a) / R : (r * b) / R) : (family == 0 ? a : b);
+          return cy + sgn[sy] * off;
+        };
+        const Interval ix = walk.where(xOf, put.box.left, put.box.right);
+        const Interval iy = walk.where(yOf, put.box.top, put.box.bottom);
+        const Interval both{std::max(ix.first, iy.first), std::min(ix.end, iy.end)};
+        if (both.first < both.end) spans[count++] = both;
+      }
+  std::sort(spans, spans + count, [](const Interval& l, const Interval& r2) { return l.first < r2.first; });
+  int64_t next = 0;  // steps below this are done
+  for (int i = 0; i < count; ++i) {
+    int64_t a = std::max(spans[i].first, next);
+    const int64_t end = spans[i].end;
+    if (a >= end) continue;
+    int64_t b = walk.b(a);
+    int64_t error = walk.error(a, b);
+    for (; a < end; ++a) {
+      plot(a, b);
+      error += 1 - 2 * a;
+      if (error < 0) {
+        error += 2 * b - 2;
+        --b;
+      }
     }
-  } while (a <= b);
+    next = end;
+  }
   return 1;
 }
 
 }  // namespace
+
+uint32_t ColorToPixel(uint32_t colorref) {
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) out |= ((((colorref >> (8 * c)) & 0xFF) * (channelMax[c] + 1)) >> 8) << channelShift[c];
+  return out;
+}
 
 int LockTarget16() { return lockAs<uint16_t>(); }
 int LockTarget32() { return lockAs<uint32_t>(); }

@@ -38,6 +38,9 @@ int AddLine32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, in
 int Ellipse16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
 int Ellipse32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
 
+// A COLORREF as a raw pixel of the display format: each component truncated to its channel.
+uint32_t ColorToPixel(uint32_t colorref);
+
 int FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
 void SetClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

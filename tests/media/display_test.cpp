@@ -1,0 +1,201 @@
+#include "media/draw/display.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "media/draw/sprites.h"
+#include "platform/window.h"
+#include "support/fake_window.h"
+#include "support/fakes.h"
+
+namespace {
+
+using platform::Rect;
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    elDraw::windowSetup = {};
+    scoped.window.opened = true;
+  }
+  void TearDown() override {
+    elDraw::Release();
+    elDraw::windowSetup = {};
+  }
+  void Windowed(int32_t w, int32_t h) {
+    elDraw::windowSetup.popupWindow = 0;
+    elDraw::windowSetup.windowWidth = w;
+    elDraw::windowSetup.windowHeight = h;
+    scoped.window.clientW = w;
+    scoped.window.clientH = h;
+  }
+  platform::ScopedServices services;
+  platform::ScopedWindow scoped;
+};
+
+TEST_F(DisplayTest, WindowFollowsTheDesktopDepthFullScreenKeepsTheAskedOne) {
+  struct Case { int32_t popup, desktop, asked, expect; };
+  const Case cases[] = {{0, 32, 16, 32}, {0, 16, 32, 16}, {0, 24, 32, 16}, {1, 16, 32, 32}, {1, 32, 16, 16}, {1, 32, 24, 16}};
+  for (const Case& c : cases) {
+    elDraw::windowSetup = {};
+    elDraw::windowSetup.popupWindow = c.popup;
+    elDraw::windowSetup.displayBpp = c.asked;
+    scoped.window.desktopBpp = c.desktop;
+    ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
+    EXPECT_EQ(elDraw::windowSetup.displayBpp, c.expect);
+    EXPECT_EQ(elDraw::drawTarget->format().bytesPerPixel, uint32_t(c.expect / 8));
+    for (int i = 0; i < elDraw::kWorkSprites; ++i)
+      EXPECT_EQ(elDraw::ObjectSurface(i)->format().bytesPerPixel, uint32_t(c.expect / 8));
+    elDraw::Release();
+  }
+}
+
+TEST_F(DisplayTest, FormatTables) {
+  elDraw::SetFormatTables(platform::kFormat565);
+  EXPECT_EQ(elDraw::channelMax[0], 0x1Fu);
+  EXPECT_EQ(elDraw::channelMax[1], 0x3Fu);
+  EXPECT_EQ(elDraw::channelShift[0], 11);
+  EXPECT_EQ(elDraw::channelShift[1], 5);
+  EXPECT_EQ(elDraw::rgb555Shift[0], 11);
+  EXPECT_EQ(elDraw::rgb555Shift[1], 6);
+  EXPECT_EQ(elDraw::rgb555Shift[2], 0);
+  EXPECT_EQ(elDraw::halfMask16, 0x7BEFu);
+  EXPECT_EQ(elDraw::halfMask32, 0x7BEF7BEFu);
+  EXPECT_EQ(elDraw::fullColorMask, 0xFFFFu);
+
+  elDraw::SetFormatTables(platform::kFormat555);
+  EXPECT_EQ(elDraw::rgb555Shift[0], 10);
+  EXPECT_EQ(elDraw::rgb555Shift[1], 5);
+  EXPECT_EQ(elDraw::halfMask16, 0x3DEFu);
+
+  elDraw::SetFormatTables(platform::kFormatX8R8G8B8);
+  EXPECT_EQ(elDraw::channelMax[2], 0xFFu);
+  EXPECT_EQ(elDraw::channelShift[0], 16);
+  EXPECT_EQ(elDraw::halfMask16, 0x7F7F7Fu);
+  EXPECT_EQ(elDraw::halfMask32, 0x7F7F7F7Fu);
+  EXPECT_EQ(elDraw::fullColorMask, 0xFFFFFFu);
+}
+
+TEST_F(DisplayTest, RotationSineTable) {
+  elDraw::BuildRotationSineTable();
+  EXPECT_EQ(elDraw::RotationSineTable[0], 0);
+  EXPECT_EQ(elDraw::RotationSineTable[90], 360);
+  EXPECT_EQ(elDraw::RotationSineTable[30], 179);
+  EXPECT_EQ(elDraw::RotationSineTable[390], 180);
+  EXPECT_EQ(elDraw::RotationSineTable[210], -180);
+  EXPECT_EQ(elDraw::RotationSineTable[449], 359);
+}
+
+TEST_F(DisplayTest, WorkSpritesAndEmptySlots) {
+  Windowed(200, 300);
+  elDraw::SpriteTable[9].surface = platform::Surface::create(1, 1, platform::kFormat565);  // left over
+  std::snprintf(elDraw::SpriteTable[9].name, 32, "old");
+  ASSERT_EQ(elDraw::Screen(-1, -1, 1), 1);  // -1: the client size
+  EXPECT_EQ(elDraw::screenWidth, 200);
+  EXPECT_EQ(elDraw::screenHeight, 300);
+  EXPECT_TRUE(SameRect(elDraw::clipRect, Rect{0, 0, 200, 300}));
+  const char* names[] = {"内部用１", "内部用２", "内部用３", "内部用４"};
+  for (int i = 0; i < 4; ++i) {
+    const elDraw::SpriteSlot& s = elDraw::SpriteTable[i];
+    ASSERT_TRUE(s.surface);
+    EXPECT_STREQ(s.name, names[i]);
+    EXPECT_EQ(s.width, 200);
+    EXPECT_EQ(s.height, 300);
+    EXPECT_EQ(s.reloadKind, 2);
+    EXPECT_TRUE(s.surface->hasColorKey());
+    EXPECT_EQ(s.surface->colorKey(), 0u);
+  }
+  EXPECT_FALSE(elDraw::SpriteTable[9].surface);
+  EXPECT_EQ(elDraw::SpriteTable[9].name[0], '\0');
+  EXPECT_EQ(elDraw::WorkSpriteSize(), 300);
+
+  elDraw::Release();
+  for (int i = 0; i < elDraw::kSpriteSlots; ++i) ASSERT_FALSE(elDraw::SpriteTable[i].surface) << i;
+  EXPECT_EQ(elDraw::drawTarget, nullptr);
+  EXPECT_EQ(scoped.window.minimised, 0);  // a framed window stays as it is
+}
+
+TEST_F(DisplayTest, NoWindowFailsWithItsMessageAndReleaseOnlyMinimises) {
+  scoped.window.opened = false;
+  EXPECT_EQ(elDraw::Screen(640, 480, 1), 0);
+  ASSERT_EQ(services.boxes.texts().size(), 1u);
+  EXPECT_EQ(services.boxes.texts()[0], "DirectDrawが使用できません");
+  elDraw::Release();
+  EXPECT_EQ(scoped.window.minimised, 1);  // full screen
+  elDraw::Present(true);  // nothing to show, nothing happens
+  EXPECT_TRUE(scoped.window.frames.empty());
+}
+
+TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
+  // A window at twice the game size shows the picture stretched over its client area.
+  Windowed(640, 480);
+  scoped.window.desktopBpp = 16;
+  elDraw::windowSetup.scaledWidth = 640;
+  elDraw::windowSetup.scaledHeight = 480;
+  ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
+  elDraw::FillTargetWhite();
+  elDraw::Present(true);
+  elDraw::Present(false);
+  ASSERT_EQ(scoped.window.frames.size(), 2u);
+  EXPECT_TRUE(SameRect(scoped.window.frames[0].source, Rect{0, 0, 320, 240}));
+  EXPECT_TRUE(SameRect(scoped.window.frames[0].dest, Rect{0, 0, 640, 480}));
+  EXPECT_TRUE(scoped.window.frames[0].verticalSync);
+  EXPECT_FALSE(scoped.window.frames[1].verticalSync);
+  EXPECT_EQ(scoped.window.frames[0].colors[0], 0xF8FCF8u);  // white in 5-6-5 read back without replication
+  elDraw::Release();
+
+  // Full screen: 640 x 480 on a 1920 x 1080 desktop is centred at its own proportions; a taller
+  // desktop puts the bars above and below.
+  elDraw::windowSetup = {};
+  scoped.window.covering = true;
+  scoped.window.frames.clear();
+  ASSERT_EQ(elDraw::Screen(640, 480, 1), 1);
+  elDraw::Present(false);
+  ASSERT_EQ(scoped.window.frames.size(), 1u);
+  EXPECT_TRUE(SameRect(scoped.window.frames[0].dest, Rect{240, 0, 1680, 1080}));
+  scoped.window.desktopW = 1000;
+  scoped.window.desktopH = 1000;
+  elDraw::Present(false);
+  EXPECT_TRUE(SameRect(scoped.window.frames[1].dest, Rect{0, 125, 1000, 875}));
+}
+
+// The real window over SDL's dummy video driver: opens, takes the engine's picture and shows it.
+TEST(SdlWindow, OpensHeadlessAndPresents) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  platform::Window& window = platform::sdlWindow();
+  EXPECT_EQ(window.desktopBitDepth() == 32 || window.desktopBitDepth() == 16, true);
+  EXPECT_GT(window.desktopWidth(), 0);
+  ASSERT_TRUE(window.open("Tovek-Engine v2.3.5", 320, 240, false));
+  uint32_t icon[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0};
+  window.setIcon(icon, 2, 2);
+  window.show();
+  int32_t w = 0, h = 0;
+  window.drawableSize(w, h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+
+  for (const platform::PixelFormat* f : {&platform::kFormat565, &platform::kFormatX8R8G8B8}) {
+    auto back = platform::Surface::create(320, 240, *f);
+    platform::fill(*back, platform::colorToPixel(*f, 0x0000FF));
+    EXPECT_EQ(window.present(*back, Rect{0, 0, 320, 240}, Rect{0, 0, 320, 240}, false), platform::SurfaceResult::ok);
+    EXPECT_EQ(window.present(*back, Rect{0, 0, 320, 240}, Rect{0, 0, 320, 240}, true), platform::SurfaceResult::ok);
+    EXPECT_EQ(window.present(*back, Rect{0, 0, 321, 240}, Rect{0, 0, 320, 240}, false), platform::SurfaceResult::invalidRect);
+  }
+  window.setCovering(true);
+  window.setCovering(false);
+  window.resize(160, 120);
+  SDL_Event e;
+  while (window.pollEvent(e)) {
+  }
+  window.close();
+  EXPECT_FALSE(window.isOpen());
+}
+
+}  // namespace
