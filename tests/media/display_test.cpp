@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 
-#include <cstdlib>
-
+#include "core/window_setup.h"
 #include "media/draw/sprites.h"
-#include "platform/window.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
 
@@ -22,17 +19,24 @@ bool SameRect(const Rect& a, const Rect& b) {
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    elDraw::windowSetup = {};
+    Reset();
     scoped.window.opened = true;
   }
   void TearDown() override {
     elDraw::Release();
-    elDraw::windowSetup = {};
+    Reset();
+  }
+  static void Reset() {
+    App::popupWindow = 1;
+    App::desktopSized = 0;
+    App::windowWidth = App::windowHeight = 0;
+    App::scaledWidth = App::scaledHeight = 0;
+    elDraw::displayBpp = 16;
   }
   void Windowed(int32_t w, int32_t h) {
-    elDraw::windowSetup.popupWindow = 0;
-    elDraw::windowSetup.windowWidth = w;
-    elDraw::windowSetup.windowHeight = h;
+    App::popupWindow = 0;
+    App::windowWidth = w;
+    App::windowHeight = h;
     scoped.window.clientW = w;
     scoped.window.clientH = h;
   }
@@ -44,12 +48,12 @@ TEST_F(DisplayTest, WindowFollowsTheDesktopDepthFullScreenKeepsTheAskedOne) {
   struct Case { int32_t popup, desktop, asked, expect; };
   const Case cases[] = {{0, 32, 16, 32}, {0, 16, 32, 16}, {0, 24, 32, 16}, {1, 16, 32, 32}, {1, 32, 16, 16}, {1, 32, 24, 16}};
   for (const Case& c : cases) {
-    elDraw::windowSetup = {};
-    elDraw::windowSetup.popupWindow = c.popup;
-    elDraw::windowSetup.displayBpp = c.asked;
+    Reset();
+    App::popupWindow = c.popup;
+    elDraw::displayBpp = c.asked;
     scoped.window.desktopBpp = c.desktop;
     ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
-    EXPECT_EQ(elDraw::windowSetup.displayBpp, c.expect);
+    EXPECT_EQ(elDraw::displayBpp, c.expect);
     EXPECT_EQ(elDraw::drawTarget->format().bytesPerPixel, uint32_t(c.expect / 8));
     for (int i = 0; i < elDraw::kWorkSprites; ++i)
       EXPECT_EQ(elDraw::ObjectSurface(i)->format().bytesPerPixel, uint32_t(c.expect / 8));
@@ -137,8 +141,8 @@ TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
   // A window at twice the game size shows the picture stretched over its client area.
   Windowed(640, 480);
   scoped.window.desktopBpp = 16;
-  elDraw::windowSetup.scaledWidth = 640;
-  elDraw::windowSetup.scaledHeight = 480;
+  App::scaledWidth = 640;
+  App::scaledHeight = 480;
   ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
   elDraw::FillTargetWhite();
   elDraw::Present(true);
@@ -153,7 +157,7 @@ TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
 
   // Full screen: 640 x 480 on a 1920 x 1080 desktop is centred at its own proportions; a taller
   // desktop puts the bars above and below.
-  elDraw::windowSetup = {};
+  Reset();
   scoped.window.covering = true;
   scoped.window.frames.clear();
   ASSERT_EQ(elDraw::Screen(640, 480, 1), 1);
@@ -166,36 +170,33 @@ TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
   EXPECT_TRUE(SameRect(scoped.window.frames[1].dest, Rect{0, 125, 1000, 875}));
 }
 
-// The real window over SDL's dummy video driver: opens, takes the engine's picture and shows it.
-TEST(SdlWindow, OpensHeadlessAndPresents) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  platform::Window& window = platform::sdlWindow();
-  EXPECT_EQ(window.desktopBitDepth() == 32 || window.desktopBitDepth() == 16, true);
-  EXPECT_GT(window.desktopWidth(), 0);
-  ASSERT_TRUE(window.open("Tovek-Engine v2.3.5", 320, 240, false));
-  uint32_t icon[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0};
-  window.setIcon(icon, 2, 2);
-  window.show();
-  int32_t w = 0, h = 0;
-  window.drawableSize(w, h);
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 240);
+}  // namespace
 
-  for (const platform::PixelFormat* f : {&platform::kFormat565, &platform::kFormatX8R8G8B8}) {
-    auto back = platform::Surface::create(320, 240, *f);
-    platform::fill(*back, platform::colorToPixel(*f, 0x0000FF));
-    EXPECT_EQ(window.present(*back, Rect{0, 0, 320, 240}, Rect{0, 0, 320, 240}, false), platform::SurfaceResult::ok);
-    EXPECT_EQ(window.present(*back, Rect{0, 0, 320, 240}, Rect{0, 0, 320, 240}, true), platform::SurfaceResult::ok);
-    EXPECT_EQ(window.present(*back, Rect{0, 0, 321, 240}, Rect{0, 0, 320, 240}, false), platform::SurfaceResult::invalidRect);
+namespace {
+
+TEST(GameWindow, OpensFramedOrCoveringWithTheIcon) {
+  platform::ScopedServices services;
+  platform::ScopedWindow scoped;
+  struct Case { int32_t popup, desktopSized; bool covering; };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
+    scoped.window = {};
+    App::popupWindow = c.popup;
+    App::desktopSized = c.desktopSized;
+    App::windowWidth = 320;
+    App::windowHeight = 200;
+    ASSERT_TRUE(elDraw::OpenGameWindow("題名"));
+    EXPECT_EQ(scoped.window.covering, c.covering);
+    EXPECT_EQ(scoped.window.clientW, 320);
+    EXPECT_EQ(scoped.window.title, "題名");
+    EXPECT_TRUE(scoped.window.shown);
+    EXPECT_EQ(scoped.window.iconW, 32);
   }
-  window.setCovering(true);
-  window.setCovering(false);
-  window.resize(160, 120);
-  SDL_Event e;
-  while (window.pollEvent(e)) {
-  }
-  window.close();
-  EXPECT_FALSE(window.isOpen());
+  scoped.window = {};
+  scoped.window.failOpen = true;
+  EXPECT_FALSE(elDraw::OpenGameWindow("x"));
+  App::popupWindow = 1;
+  App::desktopSized = 0;
+  App::windowWidth = App::windowHeight = 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/window_setup.h"
 #include "media/draw/display.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
@@ -26,8 +27,8 @@ uint32_t Ref(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rg
 class SpriteTableTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    elDraw::windowSetup = {};
-    elDraw::windowSetup.popupWindow = 0;
+    App::popupWindow = 0;
+    App::scaledWidth = App::scaledHeight = 0;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(64, 48, 1), 1);
@@ -36,6 +37,8 @@ class SpriteTableTest : public ::testing::TestWithParam<int> {
   }
   void TearDown() override {
     elDraw::Release();
+    App::popupWindow = 1;
+    App::scaledWidth = App::scaledHeight = 0;
     elDraw::loadColorKey = 0;
     elDraw::textureRule = {};
   }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "core/window_setup.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/error_box.h"
+#include "media/draw/resources.h"
 #include "media/draw/sprites.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -41,8 +44,8 @@ void PlacePicture(platform::Window& window) {
   window.drawableSize(w, h);
   lastDrawableW = w;
   lastDrawableH = h;
-  if (windowSetup.popupWindow) presentRect = Letterbox(windowSetup.scaledWidth, windowSetup.scaledHeight, w, h);
-  else presentRect = {0, 0, windowSetup.scaledWidth, windowSetup.scaledHeight};
+  if (App::popupWindow) presentRect = Letterbox(App::scaledWidth, App::scaledHeight, w, h);
+  else presentRect = {0, 0, App::scaledWidth, App::scaledHeight};
 }
 
 }  // namespace
@@ -80,13 +83,13 @@ int32_t WorkSpriteSize() { return std::max(screenWidth, screenHeight); }
 
 int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   if (width == -1) {
-    width = windowSetup.windowWidth;
-    height = windowSetup.windowHeight;
+    width = App::windowWidth;
+    height = App::windowHeight;
   }
   screenWidth = width;
   screenHeight = height;
-  if (windowSetup.scaledWidth == 0) windowSetup.scaledWidth = width;
-  if (windowSetup.scaledHeight == 0) windowSetup.scaledHeight = height;
+  if (App::scaledWidth == 0) App::scaledWidth = width;
+  if (App::scaledHeight == 0) App::scaledHeight = height;
   clipRect = {0, 0, width, height};
 
   // The software 3D device always exists, and stretch copies are always ours.
@@ -98,9 +101,9 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
 
   // A window runs at the desktop's depth; full screen keeps the depth asked, as the display mode is
   // never changed. Either way the engine knows only 16 and 32 bits.
-  if (!windowSetup.popupWindow) windowSetup.displayBpp = GetDesktopBitDepth();
-  windowSetup.displayBpp = windowSetup.displayBpp == 32 ? 32 : 16;
-  screenFormat = windowSetup.displayBpp == 32 ? platform::kFormatX8R8G8B8 : platform::kFormat565;
+  if (!App::popupWindow) displayBpp = GetDesktopBitDepth();
+  displayBpp = displayBpp == 32 ? 32 : 16;
+  screenFormat = displayBpp == 32 ? platform::kFormatX8R8G8B8 : platform::kFormat565;
 
   backBuffer = platform::Surface::create(width, height, screenFormat);
   if (!backBuffer) return Fail("裏画面が生成できません");
@@ -138,14 +141,30 @@ void Release() {
     backBuffer.reset();
     displayUp = false;
   }
-  if (windowSetup.popupWindow || windowSetup.desktopSized)
+  if (App::popupWindow || App::desktopSized)
     if (platform::Window* window = platform::services().window) window->minimise();
 }
+
+bool OpenGameWindow(std::string_view titleUtf8) {
+  platform::Window* window = platform::services().window;
+  if (window == nullptr) return false;
+  const bool covering = App::popupWindow != 0 || App::desktopSized != 0;
+  if (!window->open(titleUtf8, App::windowWidth, App::windowHeight, covering)) return false;
+  const Bitmap& icon = MainIcon();
+  std::vector<uint32_t> argb(static_cast<size_t>(icon.width) * icon.height);
+  for (int32_t y = 0; y < icon.height; ++y)
+    for (int32_t x = 0; x < icon.width; ++x) argb[static_cast<size_t>(y) * icon.width + x] = icon.PixelAt(x, y);
+  window->setIcon(argb.data(), icon.width, icon.height);
+  window->show();
+  return true;
+}
+
+void Repaint() { Present(false); }
 
 void Present(bool verticalSync) {
   platform::Window* window = platform::services().window;
   if (!backBuffer || window == nullptr) return;
-  if (windowSetup.popupWindow) {
+  if (App::popupWindow) {
     int32_t w = 0, h = 0;
     window->drawableSize(w, h);
     if (w != lastDrawableW || h != lastDrawableH) PlacePicture(*window);

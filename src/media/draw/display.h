@@ -5,23 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/surface.h"
 
 namespace elDraw {
 
-// What the entry point decided about the window before the display comes up; it fills these before
-// elDraw::Screen, which reads them and writes back displayBpp and the picture size.
-struct WindowSetup {
-  int32_t popupWindow = 1;    // full screen: a borderless window over the desktop
-  int32_t desktopSized = 0;   // a window of the desktop's size (game width -1)
-  int32_t displayBpp = 16;    // the depth asked; Screen writes the depth in use (16 or 32)
-  int32_t windowWidth = 0;    // client size of the window
-  int32_t windowHeight = 0;
-  int32_t scaledWidth = 0;    // size of the presented picture; 0 = the game size
-  int32_t scaledHeight = 0;
-};
-inline WindowSetup windowSetup;
+// The depth asked for (App::InitScreen sets 32 for a 32-bit game); Screen writes the depth in use, 16 or
+// 32. The window it opens in is the one the entry point decided (core/window_setup.h: App::popupWindow,
+// App::desktopSized, App::windowWidth/windowHeight, App::scaledWidth/scaledHeight).
+inline int32_t displayBpp = 16;
 
 inline platform::Surface* drawTarget = nullptr;  // the back buffer, or a sprite for the time of one call
 inline int32_t screenWidth = 0;                  // back buffer size: the game size
@@ -57,6 +50,14 @@ int32_t Screen(int32_t width, int32_t height, int32_t mode);
 // Takes the display down: every sprite, the back buffer; minimises a full-screen or desktop-sized
 // window. Safe after a set-up that failed part-way, and twice.
 void Release();
+
+// Opens the game window through platform::services().window as the entry point decided it: framed at
+// the client size App::windowWidth x App::windowHeight, or covering the desktop (full screen and the
+// desktop-sized window); with the icon "MAIN"; then shows it. false when no window can be made.
+bool OpenGameWindow(std::string_view titleUtf8);
+
+// Draws the last frame into the window again (a repaint of the window).
+void Repaint();
 
 // Shows the back buffer's presentSource in presentRect; a full-screen picture is scaled to fit the
 // desktop with the rest black. verticalSync is the engine's current setting (it may change any frame).

@@ -1,0 +1,47 @@
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/surface.h"
+
+namespace {
+
+using platform::Rect;
+
+// The real window over SDL's dummy video driver: opens, takes the engine's picture and shows it.
+TEST(SdlWindow, OpensHeadlessAndPresents) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  platform::Window& window = platform::sdlWindow();
+  EXPECT_EQ(window.desktopBitDepth() == 32 || window.desktopBitDepth() == 16, true);
+  EXPECT_GT(window.desktopWidth(), 0);
+  ASSERT_TRUE(window.open("Tovek-Engine v2.3.5", 320, 240, false));
+  uint32_t icon[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0};
+  window.setIcon(icon, 2, 2);
+  window.show();
+  int32_t w = 0, h = 0;
+  window.drawableSize(w, h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+
+  for (const platform::PixelFormat* f : {&platform::kFormat565, &platform::kFormatX8R8G8B8}) {
+    auto back = platform::Surface::create(320, 240, *f);
+    platform::fill(*back, platform::colorToPixel(*f, 0x0000FF));
+    EXPECT_EQ(window.present(*back, Rect{0, 0, 320, 240}, Rect{0, 0, 320, 240}, false), platform::SurfaceResult::ok);
+    EXPECT_EQ(window.present(*back, Rect{0, 0, 320, 240}, Rect{0, 0, 320, 240}, true), platform::SurfaceResult::ok);
+    EXPECT_EQ(window.present(*back, Rect{0, 0, 321, 240}, Rect{0, 0, 320, 240}, false), platform::SurfaceResult::invalidRect);
+  }
+  window.setCovering(true);
+  window.setCovering(false);
+  window.resize(160, 120);
+  SDL_Event e;
+  while (window.pollEvent(e)) {
+  }
+  window.close();
+  EXPECT_FALSE(window.isOpen());
+}
+
+}  // namespace
