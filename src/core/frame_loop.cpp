@@ -7,6 +7,10 @@
 #include "core/globals.h"
 #include "core/scene_loader.h"
 #include "core/event_table.h"
+#include "core/frame_pacing.h"
+#include "core/switches.h"
+#include "core/window_proc.h"
+#include "core/window_setup.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "media/draw/display.h"
@@ -40,13 +44,10 @@ uint32_t Now() {
   return clock ? clock->milliseconds() : 0;
 }
 
-// Wrap-safe "a has reached b".
-bool Reached(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
-
 // Where the picture sits in the window, so mouse positions come out in the engine's client terms.
 platform::PictureView CurrentView() {
   platform::PictureView v;
-  if (elDraw::windowSetup.popupWindow) {
+  if (popupWindow) {
     v.pictureX = elDraw::presentRect.left;
     v.pictureY = elDraw::presentRect.top;
     v.pictureW = elDraw::presentRect.right - elDraw::presentRect.left;
@@ -120,6 +121,28 @@ void TakeInputEvent(const InputEvent& e) {
 
 void Count(int32_t& counter, bool held) { counter = held ? counter + 1 : 0; }
 
+// The key feed: the device scan codes of the nine game keys, for the engine's key codes.
+int32_t ScanCodeOf(int32_t key) {
+  namespace Key = platform::Key;
+  switch (key) {
+    case Key::Shift:
+    case Key::LShift: return 0x2A;
+    case Key::A + ('Z' - 'A'): return 0x2C;
+    case Key::A + ('X' - 'A'): return 0x2D;
+    case Key::A + ('C' - 'A'): return 0x2E;
+    case Key::Space: return 0x39;
+    case Key::Up: return 0xC8;
+    case Key::Left: return 0xCB;
+    case Key::Right: return 0xCD;
+    case Key::Down: return 0xD0;
+    default: return 0;
+  }
+}
+
+std::array<InputEvent, kQueueSize> keyFeed;
+size_t keyHead = 0;
+size_t keyCount = 0;
+
 }  // namespace
 
 void PostMessage(const platform::WindowMessage& message) {
@@ -135,28 +158,41 @@ void PostMessage(platform::WindowMessageKind kind, int32_t value) {
   PostMessage(m);
 }
 
-void ResetLoop(uint32_t now) {
-  loopClock = now;
-  frameSeconds = 0.0f;
-  inputPollTime = now;
-  frameStart = now;
-  fpsWindowEnd = now;
-  frameCount = 0;
-  musicPollTime = now + 1000;
-  periodStep = 0;
+void ResetLoop() {
   skipDraw = 0;
-  mouseFlags = MouseFlags{};
+  framesPresented = 0;
   queueHead = queueCount = 0;
+  keyHead = keyCount = 0;
   exitCode = 0;
 }
 
+void DefaultMessage(const platform::WindowMessage& m) {
+  using platform::WindowMessageKind;
+  const bool down = m.kind == WindowMessageKind::KeyDown || m.kind == WindowMessageKind::SysKeyDown;
+  const bool up = m.kind == WindowMessageKind::KeyUp || m.kind == WindowMessageKind::SysKeyUp;
+  if (!down && !up) return;
+  if (down && m.repeat) return;  // the devices report changes, not the auto-repeat
+  const int32_t code = ScanCodeOf(m.key);
+  if (code == 0 || keyCount == kQueueSize) return;
+  keyFeed[(keyHead + keyCount) % kQueueSize] = InputEvent{1, 0, code, down ? 0x80 : 0};
+  ++keyCount;
+}
+
+bool KeyFeedNext(InputEvent& event) {
+  if (keyCount == 0) return false;
+  event = keyFeed[keyHead];
+  keyHead = (keyHead + 1) % kQueueSize;
+  --keyCount;
+  return true;
+}
+
 void LatchInput() {
-  Engine::sMse_LC |= mouseFlags.leftClicked;
-  Engine::sMse_RC |= mouseFlags.rightClicked;
-  Engine::sMse_LP |= mouseFlags.leftHeld;
-  Engine::sMse_RP |= mouseFlags.rightHeld;
-  Engine::sMse_LD |= mouseFlags.leftDouble;
-  Engine::sMse_RD |= mouseFlags.rightDouble;
+  Engine::sMse_LC |= mouseButtons.leftClicked;
+  Engine::sMse_RC |= mouseButtons.rightClicked;
+  Engine::sMse_LP |= mouseButtons.leftHeld;
+  Engine::sMse_RP |= mouseButtons.rightHeld;
+  Engine::sMse_LD |= mouseButtons.leftDouble;
+  Engine::sMse_RD |= mouseButtons.rightDouble;
 
   if (inputHooks.next) {
     InputEvent e;
@@ -175,39 +211,13 @@ void LatchInput() {
   Count(Engine::sCtB4_C, Engine::sKey_C != 0 || p1.buttons[3] != 0);
 }
 
-int32_t NextFramePeriod() {
-  // Without vertical sync three frames take 50 ms: 17, 16, 17.
-  static constexpr int32_t kSequence[3] = {17, 16, 17};
-  if (Engine::sRfMode != 0) return 14;
-  const int32_t period = kSequence[periodStep];
-  periodStep = (periodStep + 1) % 3;
-  return period;
+namespace {
+void PresentFrame(bool vsync) {
+  elDraw::Present(vsync);
+  ++framesPresented;
+  if (frameHooks.afterPresent) frameHooks.afterPresent();
 }
-
-void WaitForPeriod() {
-  platform::Clock* clock = platform::services().clock;
-  if (clock == nullptr) return;
-  const uint32_t period = static_cast<uint32_t>(Engine::sSleepT < 0 ? 0 : Engine::sSleepT);
-  if (Engine::sSleepW == -1) {
-    while (clock->milliseconds() - frameStart < period) {
-    }
-  } else if (Engine::sSleepW == 0) {
-    while (clock->milliseconds() - frameStart < period) clock->sleep(0);
-  } else {
-    const uint32_t elapsed = clock->milliseconds() - frameStart;
-    clock->sleep(elapsed < period ? period - elapsed : 0);
-  }
-}
-
-void UpdateFrameRate() {
-  const uint32_t now = frameStart;
-  if (Reached(now, fpsWindowEnd)) {
-    Engine::sFpsDat = static_cast<float>(frameCount) * 0.5f;
-    fpsWindowEnd = now + 2000;
-    frameCount = 0;
-  }
-  if (frameCount < 999) ++frameCount;
-}
+}  // namespace
 
 void GameFrame() {
   if (Engine::sceneLoadPending != 0) {
@@ -243,19 +253,8 @@ void GameFrame() {
     }
   }
 
-  Engine::sSleepT = NextFramePeriod();
-
-  if (Engine::sRefrsh != 0) {
-    if (skipDraw == 0) {
-      WaitForPeriod();
-      elDraw::Present(Engine::sRfMode != 0);
-      ++framesPresented;
-      if (frameHooks.afterPresent) frameHooks.afterPresent();
-    }
-    frameStart = Now();
-    UpdateFrameRate();
-    if (Engine::sFpsDat > 65.0f && Engine::noVsyncSwitch == 0) Engine::sRfMode = 0;
-  }
+  ChooseFramePeriod();
+  PaceAndPresent(skipDraw != 0, PresentFrame);
 
   if (Engine::quitRequest != 0) {
     ReleaseEngine();
@@ -275,19 +274,17 @@ LoopPass LoopStep() {
       exitCode = m.value;
       return LoopPass::Quit;
     }
-    if (m.kind != platform::WindowMessageKind::None && windowProc) windowProc(m);
+    if (m.kind != platform::WindowMessageKind::None && !WndProc(m)) DefaultMessage(m);
     return LoopPass::Message;
   }
 
-  if ((inputActive == 0 && runInBackground == 0) || windowVisible == 0) {
+  if ((inputActive == 0 && (windowFlags & kWindowFlagNoStop) == 0) || windowVisible == 0) {
     // Nothing may run: wait for the next message without spinning.
     if (platform::Clock* clock = platform::services().clock) clock->sleep(10);
     return LoopPass::Waited;
   }
 
-  const uint32_t now = Now();
-  frameSeconds = static_cast<float>(now - loopClock) * 0.001f;
-  loopClock = now;
+  MeasureLoopPass();
   if (inputHooks.poll) inputHooks.poll();
   inputPollTime = Now();
 
@@ -299,8 +296,8 @@ LoopPass LoopStep() {
 
   if (frameHooks.musicPoll) frameHooks.musicPoll(Now());
 
-  mouseFlags.leftClicked = mouseFlags.rightClicked = 0;
-  mouseFlags.leftDouble = mouseFlags.rightDouble = 0;
+  mouseButtons.leftClicked = mouseButtons.rightClicked = 0;
+  mouseButtons.leftDouble = mouseButtons.rightDouble = 0;
   return LoopPass::Frame;
 }
 

@@ -18,37 +18,14 @@ namespace App {
 // ---- Run mode: 1 while the two start-up frames run, 2 afterwards (0 before the display set-up).
 inline int32_t runMode = 0;
 
-// ---- Clocks: millisecond stamps of the clock service; differences wrap modulo 2^32.
-inline uint32_t loopClock = 0;      // the previous loop pass
-inline float frameSeconds = 0.0f;   // seconds between the two latest loop passes
-inline uint32_t inputPollTime = 0;  // taken right after each input poll
-inline uint32_t frameStart = 0;     // end of the previous paced frame
-inline uint32_t fpsWindowEnd = 0;   // when the frame rate is next computed
-inline int32_t frameCount = 0;      // frames of the current two-second window, at most 999
-inline uint32_t musicPollTime = 0;  // when the next end-of-tune check is due
-inline int32_t periodStep = 0;      // position in the 17, 16, 17 ms sequence
-
 // Set by the object pass for a frame it decided to skip: neither waited for nor presented.
 inline int32_t skipDraw = 0;
 
-// ---- Window state that the window procedure keeps and the loop reads.
-inline int32_t windowVisible = 0;  // 0 while minimised or hidden
-inline int32_t inputActive = 0;    // the application is in the foreground (the input layer is active)
-inline int32_t inputStarted = 0;   // the input layer came up: Alt key combinations reach the key handler
-inline int32_t cursorShown = 1;    // the cursor-hiding flag shared with the window procedure
-inline int32_t runInBackground = 0;  // "-nostop": frames also run while the application is inactive
+// The application is in the foreground: the input layer is active and frames run (without "-nostop").
+inline int32_t inputActive = 0;
 
 // Game frames presented so far (a frame-dump hook picks one by this number).
 inline int32_t framesPresented = 0;
-
-// The window procedure's mouse flags: held flags follow the buttons, the one-shot flags are cleared by
-// the loop after every idle pass, and the game frame ORs them into the script's mouse latches.
-struct MouseFlags {
-  int32_t leftHeld = 0, rightHeld = 0;
-  int32_t leftClicked = 0, rightClicked = 0;
-  int32_t leftDouble = 0, rightDouble = 0;
-};
-inline MouseFlags mouseFlags;
 
 // ---- One buffered input event as the input layer collected it: kind 1 keyboard (code: the device's
 // key scan code), kind 3 joystick (device: pad 1..6; code: 0x230 + button, or an axis offset).
@@ -80,17 +57,19 @@ struct FrameHooks {
 };
 inline FrameHooks frameHooks;
 
-// ---- The window procedure the loop dispatches to; BasicWindowProc until it is replaced.
-using WindowProcFn = void (*)(const platform::WindowMessage& message);
-inline WindowProcFn windowProc = nullptr;
-
 // Posts a message to the loop's own queue (handled before the window system's events). A full queue
 // drops the message; the queue holds far more than a frame ever posts.
 void PostMessage(const platform::WindowMessage& message);
 void PostMessage(platform::WindowMessageKind kind, int32_t value = 0);
 
-// Puts the clocks, the counters and the queue to their start values at `now`.
-void ResetLoop(uint32_t now);
+// Messages the window procedure leaves to the default handling: key presses and releases of the nine
+// game keys become keyboard events for the game frame, for as long as no input layer delivers its own
+// (inputHooks.next is KeyFeedNext then).
+void DefaultMessage(const platform::WindowMessage& message);
+bool KeyFeedNext(InputEvent& event);
+
+// Empties the loop's queue and the key feed, and puts the frame counters to their start values.
+void ResetLoop();
 
 // The frame of run mode 2.
 void GameFrame();
@@ -108,10 +87,7 @@ inline int32_t exitCode = 0;  // the quit message's value
 // Runs the loop until the quit message; returns its exit code.
 int32_t RunMessageLoop();
 
-// The frame-loop parts that the tests check on their own.
-void LatchInput();           // mouse latches, buffered input events, hold counters
-int32_t NextFramePeriod();   // sSleepT of this frame
-void WaitForPeriod();        // the pacing wait by sSleepW
-void UpdateFrameRate();      // the two-second frame-rate window
+// The game frame's input step: mouse latches, buffered input events, hold counters.
+void LatchInput();
 
 }  // namespace App

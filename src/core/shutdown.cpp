@@ -5,8 +5,10 @@
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
 #include "core/startup.h"
+#include "core/window_proc.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
+#include "media/music/tune_library.h"
 
 namespace App {
 
@@ -59,7 +61,7 @@ void ReleaseEngine() {
     if (deviceReleases.fadeFlat) deviceReleases.fadeFlat(fadeFlat);
     fadeFlat = 0;
   }
-  Call(deviceReleases.tune);
+  Tune::ReleaseLibrary();
   releaseDone = 1;
 }
 

@@ -10,11 +10,9 @@ inline int32_t engineReleased = 0;   // the engine's data release has started
 inline int32_t tempFileWritten = 0;  // "tketemp.bin" was written in this run: a restart is under way
 inline int32_t releaseDone = 0;      // once-flag of ReleaseEngine
 inline int32_t shutdownDone = 0;     // once-flag of Shutdown
-inline int32_t closingState = 0;     // 0 open, 1 the window procedure is closing, 2 shut-down done
 
 // The devices, released in this order; null entries were never created.
 struct DeviceReleases {
-  void (*tune)() = nullptr;    // stops and releases the tune, releases and unloads the library
   void (*fadeFlat)(int32_t flat) = nullptr;
   void (*music)() = nullptr;
   void (*device3D)() = nullptr;

@@ -1,6 +1,5 @@
 #include "core/startup.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/angles.h"
@@ -16,6 +15,7 @@
 #include "core/variables.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
+#include "media/music/tune_library.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -62,7 +62,7 @@ void SetWindowTitles() {
 
 void InitScreen() {
   if (Engine::use32BitColor != 0) {
-    elDraw::windowSetup.displayBpp = 32;
+    elDraw::displayBpp = 32;
     elDraw::fallbackBpp1 = 24;
     elDraw::fallbackBpp2 = 0;
   }
@@ -71,7 +71,7 @@ void InitScreen() {
     screenInitFailed = 1;
   } else {
     // The pixel routines are picked by this flag, so it must name the depth the back buffer has.
-    Engine::use32BitColor = elDraw::windowSetup.displayBpp == 32 ? 1 : 0;
+    Engine::use32BitColor = elDraw::displayBpp == 32 ? 1 : 0;
   }
   runMode = 1;
 }
@@ -129,13 +129,7 @@ void InitEngine() {
   if (Engine::s3DFlg != 0 && startupHooks.createFadeFlat) fadeFlat = startupHooks.createFadeFlat();
   if (Engine::noVsyncSwitch != 0) Engine::sRfMode = 0;
 
-  if (startupHooks.tuneLoaded && startupHooks.tuneLoaded() && startupHooks.tuneReady &&
-      !startupHooks.tuneReady()) {
-    const char* error = startupHooks.tuneLastError ? startupHooks.tuneLastError() : "";
-    char text[512];
-    std::snprintf(text, sizeof text, "TKE: pxtoneの初期化に失敗しました。: pxtone: %s", error ? error : "");
-    ShowWarning(text);
-  }
+  Tune::Ready(nullptr);  // a refusal shows its message; the game goes on without tunes
 }
 
 void StartupFrame() {

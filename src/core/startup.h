@@ -28,13 +28,10 @@ struct TableBuilders {
 };
 inline TableBuilders tableBuilders;
 
-// The 3D device and the tune library as the start-up reaches them. Null entries: no such device.
+// The 3D device as the start-up reaches it. Null entries: no such device.
 struct StartupHooks {
   bool (*probe3D)() = nullptr;          // opens and closes one scene, clearing the viewport; false = refused
   int32_t (*createFadeFlat)() = nullptr;
-  bool (*tuneLoaded)() = nullptr;       // the tune library is loaded
-  bool (*tuneReady)() = nullptr;        // readies it for the main window; false = refused
-  const char* (*tuneLastError)() = nullptr;
 };
 inline StartupHooks startupHooks;
 
