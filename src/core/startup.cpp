@@ -172,6 +172,15 @@ void StartupFrame() {
   runMode = 2;
 }
 
+void ResetStartup() {
+  runMode = 0;
+  screenInitFailed = 0;
+  startupDone = 0;
+  sysFontSprite = 0;
+  fadeFlat = 0;
+  no3DSwitch = 0;
+}
+
 void ConnectSceneLoaders() {
   Scene::Loaders& l = Scene::loaders;
   if (!l.loadImage)

@@ -44,6 +44,9 @@ void StartupFrame();
 // Resets the game state and builds the engine's tables (the first start-up frame).
 void InitEngine();
 
+// Puts the start-up's own state back to the start (a new run, tests).
+void ResetStartup();
+
 // Fills the entries of Scene::loaders that the media layer left empty with the display's own loads,
 // copies, colour keys, view and presentation.
 void ConnectSceneLoaders();
