@@ -100,8 +100,8 @@ void CountAndAllocate() {
       default: break;
     }
   }
-  loader.recordCount = records;
-  loader.imagesFound = images;
+  loadState.recordCount = records;
+  loadState.imagesFound = images;
   ImageTable.assign(2 * static_cast<size_t>(images), 0);
   ImageFlatTable.assign(images, ImageFlatRecord{});
   imageUsage.assign(images, 0);
@@ -158,15 +158,15 @@ void MarkImageUsage() {
 
 // The next record of the scene from the next record index; -1 when none is left.
 int32_t NextSceneRecord() {
-  for (int32_t k = std::max(loader.next, 0); k <= sceneResourceLast; ++k)
+  for (int32_t k = std::max(loadState.next, 0); k <= sceneResourceLast; ++k)
     if (InScene(SceneResourceTable[k])) return k;
   return -1;
 }
 
 void LoadImageRecord(const SceneResource& r, int32_t index) {
   const int32_t i = imageCount;
-  if (i >= loader.imagesFound) return;
-  const int32_t n = loader.imagesFound;
+  if (i >= loadState.imagesFound) return;
+  const int32_t n = loadState.imagesFound;
   const int32_t use = imageUsage[i];
   if (r.type == ResourceType::TextureImage && (use & kUseTexture) && Engine::s3DFlg != 0 && loaders.loadTexture)
     ImageFlatTable[i].texture = loaders.loadTexture(r.name, 1, &ImageFlatTable[i].hasAlpha);
@@ -211,15 +211,15 @@ void LoadNextRecord() {
   const int32_t index = NextSceneRecord();
   if (index < 0) {
     // Cannot happen while fewer records than counted are done; ends the load rather than spin.
-    loader.done = loader.recordCount;
-    loader.step = 6;
+    loadState.done = loadState.recordCount;
+    loadState.step = 6;
     return;
   }
-  loader.next = index + 1;
+  loadState.next = index + 1;
   if (Engine::sLoadIf != 0) {
     char text[32];
-    std::snprintf(text, sizeof text, "NowLoading...[%d/%d]", loader.done, loader.recordCount);
-    DrawProgress(text, loader.done, loader.recordCount);
+    std::snprintf(text, sizeof text, "NowLoading...[%d/%d]", loadState.done, loadState.recordCount);
+    DrawProgress(text, loadState.done, loadState.recordCount);
   }
   const SceneResource& r = SceneResourceTable[index];
   switch (r.type) {
@@ -237,8 +237,8 @@ void LoadNextRecord() {
       break;
     default: break;
   }
-  ++loader.done;
-  if (loader.done >= loader.recordCount) loader.step = 6;
+  ++loadState.done;
+  if (loadState.done >= loadState.recordCount) loadState.step = 6;
 }
 
 // Sprite slot of a colour-key pass target, skipping slots that were never loaded.
@@ -389,28 +389,28 @@ void ApplyView() {
 }
 
 int32_t LoadStep() {
-  switch (loader.step) {
+  switch (loadState.step) {
     case 0:
       SaveCarryOver();
       [[fallthrough]];
     case 1:
       Release();
       EmptyTables();
-      loader.done = 0;
-      loader.recordCount = 0;
-      loader.next = 0;
+      loadState.done = 0;
+      loadState.recordCount = 0;
+      loadState.next = 0;
       [[fallthrough]];
     case 2:
       CountAndAllocate();
-      loader.step = 3;
+      loadState.step = 3;
       return 0;
     case 3: {
       const bool read = ReadMapsAndEvents();
-      loader.step = 4;
+      loadState.step = 4;
       if (!read) {
         // The load ends here; the next load starts from its first step again.
         FreeUsage();
-        loader.step = 0;
+        loadState.step = 0;
         return -1;
       }
       if (engineHooks.allocParticles) engineHooks.allocParticles();
@@ -418,7 +418,7 @@ int32_t LoadStep() {
     }
     case 4:
       MarkImageUsage();
-      loader.step = 5;
+      loadState.step = 5;
       [[fallthrough]];
     case 5:
       LoadNextRecord();
@@ -427,10 +427,10 @@ int32_t LoadStep() {
     default:
       FreeUsage();
       if (Engine::sLoadIf != 0) {
-        DrawProgress("Initialize...         ", loader.done, loader.recordCount);
+        DrawProgress("Initialize...         ", loadState.done, loadState.recordCount);
         if (loaders.present) loaders.present();
       }
-      loader.step = 0;
+      loadState.step = 0;
       return 1;
   }
 }

@@ -88,7 +88,7 @@ struct LoaderState {
   int32_t next = 0;
   int32_t imagesFound = 0;
 };
-inline LoaderState loader;
+inline LoaderState loadState;
 
 // The loading line as the loader last drew it (with sLoadIf on): "NowLoading...[done/total]" while
 // records load, "Initialize...         " at the end.

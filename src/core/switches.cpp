@@ -91,6 +91,10 @@ void readVolume(std::string_view name, int32_t& percent, float& volume) {
 
 void EvaluateSwitches() {
   using namespace Engine;
+  // The values only switches give start from their defaults here; the engine's globals start from theirs.
+  windowFlags &= ~kWindowFlagNoStop;
+  colorSwitch = 0;
+  soundVolumePercent = musicVolumePercent = 90;
   if (HasSwitch("-reload")) sReload = 1;
   if (HasSwitch("-novsync")) noVsyncSwitch = 1;
   if (HasSwitch("-sleep0")) sSleepW = 0;

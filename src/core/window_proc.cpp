@@ -160,6 +160,16 @@ bool WndProc(const WindowMessage& m) {
   }
 }
 
+void UpdateCursorVisibility(int32_t screenX, int32_t screenY) {
+  if (popupWindow) return;
+  const int64_t x = screenX, y = screenY;
+  const bool inside = x >= clientOriginX && x < static_cast<int64_t>(clientOriginX) + windowWidth &&
+                      y >= clientOriginY && y < static_cast<int64_t>(clientOriginY) + windowHeight;
+  if (inside == (cursorShown == 0)) return;
+  cursorShown = inside ? 0 : 1;
+  if (windowHooks.showCursor) windowHooks.showCursor(!inside);
+}
+
 void ResetWindowState() {
   clientOriginX = clientOriginY = 0;
   windowVisible = 0;

@@ -64,6 +64,12 @@ bool WndProc(const platform::WindowMessage& message);
 // The engine keys. alt: Alt was held when the key was pressed.
 void OnKeyDown(int32_t key, bool alt);
 
+// The idle pass's cursor rule for a framed window: hidden while it lies over the client area (the
+// client origin to the origin plus the window's client size, right and bottom edges outside), shown
+// again elsewhere, each change made once. screenX, screenY: the cursor on the desktop. A pop-up window
+// keeps the cursor hidden over the whole screen by itself, so nothing changes here.
+void UpdateCursorVisibility(int32_t screenX, int32_t screenY);
+
 // The window procedure's state back to its start (tests, start-up).
 void ResetWindowState();
 

@@ -1,7 +1,5 @@
 #include "core/window_setup.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "core/globals.h"
@@ -95,11 +93,6 @@ void ApplyWindowPlan(const WindowPlan& p) {
   windowHeight = p.windowHeight;
   scaledWidth = p.scaledWidth;
   scaledHeight = p.scaledHeight;
-}
-
-int32_t BitDepthOfFormat(uint32_t format) {
-  if (SDL_BYTESPERPIXEL(format) == 4) return 32;
-  return static_cast<int32_t>(SDL_BITSPERPIXEL(format));
 }
 
 }  // namespace App

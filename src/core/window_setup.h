@@ -48,8 +48,4 @@ WindowPlan DecideWindow(const WindowRequest& request);
 // Puts a plan into the globals (Engine::fullScreen, Engine::use32BitColor and the ones above).
 void ApplyWindowPlan(const WindowPlan& plan);
 
-// Bits per pixel as the desktop reports them for an SDL pixel format: a format of four bytes per pixel is
-// a 32-bit desktop even when SDL counts its 24 colour bits.
-int32_t BitDepthOfFormat(uint32_t sdlPixelFormat);
-
 }  // namespace App

@@ -41,7 +41,7 @@ class SceneLoad : public ::testing::Test {
   void SetUp() override {
     Engine::ResetGlobals();
     Scene::Release();
-    Scene::loader = {};
+    Scene::loadState = {};
     Scene::progressLine = {};
     Scene::engineHooks = {};
     media.calls.clear();
@@ -49,7 +49,7 @@ class SceneLoad : public ::testing::Test {
   void TearDown() override {
     Scene::Release();
     Scene::ReleaseSceneFile();
-    Scene::loader = {};
+    Scene::loadState = {};
     Scene::engineHooks = {};
     Event::SceneView = {};
   }
@@ -130,7 +130,7 @@ TEST_F(SceneLoad, FourRecordSceneLoadsOneRecordPerFrame) {
   EXPECT_EQ(Scene::soundCount, 1);
   EXPECT_EQ(Scene::Sound(0), 0);
   EXPECT_EQ(Event::eventCount, 2);
-  EXPECT_EQ(Scene::loader.step, 0);
+  EXPECT_EQ(Scene::loadState.step, 0);
 
   // Without the loading line nothing is printed and the load frames present the picture.
   media.printed.clear();
@@ -372,7 +372,7 @@ TEST_F(SceneLoad, EventDataFailuresEndTheLoadWithTheSceneMessage) {
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(services.boxes.texts(), c.boxes);
     EXPECT_EQ(Engine::sceneLoadPending, 0);
-    EXPECT_EQ(Scene::loader.step, 0);
+    EXPECT_EQ(Scene::loadState.step, 0);
     EXPECT_TRUE(media.callsOf({"image"}).empty());
   }
 }

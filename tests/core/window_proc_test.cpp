@@ -266,3 +266,28 @@ TEST_F(WindowProcTest, EmptyHooksAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowProcTest, CursorHiddenOverAFramedWindowOnly) {
+  App::popupWindow = 0;
+  App::windowWidth = 640;
+  App::windowHeight = 480;
+  App::WndProc(at(Kind::Move, 100, 50));
+  calls.clear();
+  App::UpdateCursorVisibility(100, 50);   // the client's top-left pixel
+  App::UpdateCursorVisibility(739, 529);  // its bottom-right pixel: still hidden, no second call
+  EXPECT_EQ(calls, (Calls{"hide"}));
+  EXPECT_EQ(App::cursorShown, 0);
+  App::UpdateCursorVisibility(740, 529);  // one past the right edge
+  App::UpdateCursorVisibility(0, 0);
+  EXPECT_EQ(calls, (Calls{"hide", "show"}));
+  EXPECT_EQ(App::cursorShown, 1);
+
+  // Full screen leaves the cursor to the window.
+  App::popupWindow = 1;
+  App::UpdateCursorVisibility(200, 200);
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+}  // namespace

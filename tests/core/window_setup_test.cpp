@@ -1,6 +1,5 @@
 #include "core/window_setup.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
@@ -148,13 +147,6 @@ TEST(WindowSetup, PlanGoesIntoTheGlobals) {
   EXPECT_EQ(App::scaledWidth, 1280);
   App::ApplyWindowPlan(App::WindowPlan{});
   Engine::ResetGlobals();
-}
-
-TEST(WindowSetup, DesktopDepthCountsFourByteFormatsAs32) {
-  EXPECT_EQ(App::BitDepthOfFormat(SDL_PIXELFORMAT_RGB888), 32);
-  EXPECT_EQ(App::BitDepthOfFormat(SDL_PIXELFORMAT_ARGB8888), 32);
-  EXPECT_EQ(App::BitDepthOfFormat(SDL_PIXELFORMAT_RGB565), 16);
-  EXPECT_EQ(App::BitDepthOfFormat(SDL_PIXELFORMAT_RGB24), 24);
 }
 
 }  // namespace

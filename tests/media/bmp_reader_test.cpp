@@ -150,7 +150,9 @@ TEST(Resources, SysFontSheetAndIcon) {
       }
     if (c == ' ') EXPECT_EQ(lit, 0);
     else EXPECT_GT(lit, 0) << c;
-    if (c != 127) EXPECT_EQ(rightEdge, 0) << c;
+    if (c != 127) {
+      EXPECT_EQ(rightEdge, 0) << c;
+    }
   }
   const Bitmap& icon = elDraw::MainIcon();
   EXPECT_EQ(icon.width, 32);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 
 #include "core/window_setup.h"
 #include "media/draw/sprites.h"
@@ -197,6 +200,39 @@ TEST(GameWindow, OpensFramedOrCoveringWithTheIcon) {
   App::popupWindow = 1;
   App::desktopSized = 0;
   App::windowWidth = App::windowHeight = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole path on the real window over SDL's dummy driver: window, display, a built-in picture,
+// presentation with and without vertical sync, release.
+TEST(RealDisplay, OpensHeadlessLoadsAndPresents) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  platform::ScopedServices services;
+  platform::Window* previous = platform::services().window;
+  platform::services().window = &platform::sdlWindow();
+  App::popupWindow = 0;
+  App::desktopSized = 0;
+  App::windowWidth = 320;
+  App::windowHeight = 240;
+  App::scaledWidth = App::scaledHeight = 0;
+  ASSERT_TRUE(elDraw::OpenGameWindow("Tovek-Engine v2.3.5"));
+  ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
+  EXPECT_TRUE(elDraw::displayBpp == 16 || elDraw::displayBpp == 32);
+  const int32_t font = elDraw::LoadObject("SYSFONT", 2);
+  EXPECT_GE(font, 4);
+  elDraw::FillTargetWhite();
+  elDraw::Present(true);
+  elDraw::Present(false);
+  EXPECT_TRUE(services.boxes.texts().empty());
+  elDraw::Release();
+  platform::sdlWindow().close();
+  platform::services().window = previous;
+  App::popupWindow = 1;
+  App::windowWidth = App::windowHeight = 0;
+  App::scaledWidth = App::scaledHeight = 0;
 }
 
 }  // namespace

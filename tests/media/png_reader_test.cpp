@@ -102,7 +102,9 @@ TEST_P(PngSuiteTest, MatchesSimplifiedReader) {
   EXPECT_EQ(bmp->bitsPerPixel, expectBits);
   EXPECT_EQ(bmp->stride, (bmp->bitsPerPixel * bmp->width + 31) / 32 * 4);
   EXPECT_EQ(bmp->bits.size(), size_t(bmp->stride) * bmp->height);
-  if (expectBits <= 8) EXPECT_EQ(bmp->colorTable.size(), size_t{1} << expectBits);
+  if (expectBits <= 8) {
+    EXPECT_EQ(bmp->colorTable.size(), size_t{1} << expectBits);
+  }
 
   const Reference ref = DecodeWithSimplifiedApi(file, bitDepth, colorType);
   ASSERT_EQ(bmp->width, ref.width);

@@ -130,7 +130,9 @@ TEST_P(SpriteTableTest, ChecksSlotNumbersAndSparesTheWorkSprites) {
     elDraw::SetObjectColorKey(slot, 0xFF);
     elDraw::SetObjectColorKeyFromPixel(slot >= 0 && slot < 4 ? 5000 : slot);
     elDraw::ClearObject(slot);
-    if (slot < 1 || slot > 3) EXPECT_EQ(elDraw::DrawSource(slot), nullptr) << slot;
+    if (slot < 1 || slot > 3) {
+      EXPECT_EQ(elDraw::DrawSource(slot), nullptr) << slot;
+    }
   }
   for (int i = 0; i < 4; ++i) EXPECT_NE(elDraw::ObjectSurface(i), nullptr);
   EXPECT_NE(elDraw::DrawSource(1), nullptr);  // only 0, the failure value, is kept from drawing

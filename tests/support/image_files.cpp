@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 namespace testimg {
 
 uint32_t Coded(int x, int y) {
@@ -66,8 +68,9 @@ std::vector<uint8_t> Png(int width, int height, bool alpha, const PixelFn& px) {
 }
 
 std::vector<uint8_t> Marked(const std::vector<uint8_t>& file) {
-  std::vector<uint8_t> out = {'T'};
-  out.insert(out.end(), file.begin(), file.end());
+  std::vector<uint8_t> out(file.size() + 1);
+  out[0] = 'T';
+  std::copy(file.begin(), file.end(), out.begin() + 1);
   return out;
 }
 

@@ -86,6 +86,10 @@ std::optional<Bitmap> DecodeImage(std::span<const uint8_t> file, uint32_t offBit
     blue.Set(0x001F);
   }
 
+  // The pixel bits must be in the file before anything is allocated for them.
+  const size_t srcStride = static_cast<size_t>(Bitmap::StrideFor(static_cast<int32_t>(width), static_cast<int32_t>(bits)));
+  if (offBits > file.size() || srcStride * static_cast<size_t>(height) > file.size() - offBits) return std::nullopt;
+
   const int32_t outBits = bits == 16 ? 24 : static_cast<int32_t>(bits);
   Bitmap bmp;
   if (!AllocateBitmap(bmp, static_cast<int32_t>(width), static_cast<int32_t>(height), outBits)) return std::nullopt;
@@ -100,9 +104,6 @@ std::optional<Bitmap> DecodeImage(std::span<const uint8_t> file, uint32_t offBit
       bmp.colorTable[i] = (uint32_t{file[at + 2]} << 16) | (uint32_t{file[at + 1]} << 8) | file[at];
     }
   }
-
-  const size_t srcStride = static_cast<size_t>(Bitmap::StrideFor(static_cast<int32_t>(width), static_cast<int32_t>(bits)));
-  if (offBits > file.size() || srcStride * static_cast<size_t>(height) > file.size() - offBits) return std::nullopt;
 
   const bool plain = compression == kRgb && bits != 16;
   for (int32_t r = 0; r < height; ++r) {

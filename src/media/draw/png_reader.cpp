@@ -21,6 +21,7 @@ struct PngSource {
 
 // Everything a decode owns lives here, outside the function that libpng may jump out of.
 struct PngDecode {
+  size_t fileSize = 0;
   Bitmap bmp;
   std::vector<uint8_t> narrow;  // the image at 2 bits per pixel, before widening
   std::vector<png_bytep> rows;
@@ -50,6 +51,11 @@ bool ReadPng(png_structp png, png_infop info, png_infop endInfo, PngDecode& out)
   if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxBitmapSide) ||
       height > static_cast<png_uint_32>(kMaxBitmapSide))
     return false;
+
+  // Deflate expands at most about 1032 to 1, so a file this short cannot hold so many rows; refusing it
+  // here keeps a forged header from making the buffers below allocate for nothing.
+  const uint64_t rawRowBytes = (uint64_t{width} * png_get_channels(png, info) * static_cast<uint64_t>(bitDepth) + 7) / 8 + 1;
+  if (rawRowBytes * height > static_cast<uint64_t>(out.fileSize) * 1032 + 4096) return false;
 
   int bpp = 0;
   switch (colorType) {
@@ -141,6 +147,7 @@ std::optional<Bitmap> DecodePng(std::span<const uint8_t> file) {
   png_set_read_fn(png, &src, PngReadCallback);
 
   PngDecode decode;
+  decode.fileSize = file.size();
   const bool ok = ReadPng(png, info, endInfo, decode);
   png_destroy_read_struct(&png, &info, &endInfo);
   if (!ok) return std::nullopt;

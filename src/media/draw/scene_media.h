@@ -1,0 +1,11 @@
+// The drawing layer's entries of the scene loader's table (Scene::loaders): picture loads, sprite
+// release, colour keys, the clip rectangle and the presentation of a loading frame.
+#pragma once
+
+namespace elDraw {
+
+// Fills the picture, sprite, colour-key, clip and presentation entries; the engine start-up calls it
+// once the display is up. The other entries (textures, sounds, media, flats) belong to their layers.
+void InstallSceneLoaders();
+
+}  // namespace elDraw
