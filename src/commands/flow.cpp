@@ -42,10 +42,11 @@ void CompareAndJump(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   if (self == nullptr) return;
   const double v = Script::Get(*self, a1);
   bool result;
-  int32_t left = 0, right = a3;
-  if (byHundredths && v > -4096.0 && v < 4096.0 && Hundredths(v, left) &&
+  int32_t right = a3;
+  if (byHundredths && v > -4096.0 && v < 4096.0 &&
       (a2 == 0 || Hundredths(Script::Get(*self, a2), right))) {
-    result = Holds(c, left, right);
+    // Within the band v x 100 is well inside int32.
+    result = Holds(c, static_cast<int32_t>(v * 100), right);
   } else {
     const double x = a2 != 0 ? Script::Get(*self, a2) : a3 * 0.01;
     // The variable in single precision against the operand in double; NaN fails all but !=.

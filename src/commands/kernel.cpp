@@ -4,33 +4,73 @@
 
 namespace Script {
 
+namespace {
+
+// Set by a nested run when it hands the budget back, so the run around it re-reads the budget
+// only after a call actually nested.
+bool budgetReturned = false;
+
+// An opaque copy of v. The loop below guesses that a command leaves the line counter alone and
+// goes on with its own copy; only a command that moved it costs a reload. The barrier keeps the
+// compiler from turning that test into a data dependency on every line.
+inline int32_t Moved(int32_t v) {
+#if defined(__GNUC__)
+  asm volatile("" : "+r"(v));
+#endif
+  return v;
+}
+
+}  // namespace
+
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   if (callDepth > kMaxCallDepth) {
     // Calls nested past the limit: the whole run ends for this frame.
     linesLeft = 0;
+    budgetReturned = true;
     EndRun(self);
     return;
   }
+  // The run's own record: a nested run is for the same event, and the table cannot change
+  // under a run (scene loads wait for the frame's end).
+  const int32_t outerIndex = runIndex;
+  ObjectRecord* const outerRecord = runRecord;
+  runIndex = n;
+  runRecord = &self;
   ++callDepth;
   const ScriptLine* lines = holder.body.program.lines;
-  self.pc = 0;
-  uint32_t next;
-  do {
-    if (--linesLeft < 0) {
-      linesLeft = 0;
-      self.pc = kEndRun;
+  int32_t left = linesLeft;
+  int32_t pc = 0;
+  for (;;) {
+    if (--left < 0) {
+      left = 0;
+      pc = kEndRun;
       break;
     }
+    self.pc = pc;
+    linesLeft = left;  // where a run nested in this command continues counting
     // Read from the body every time: a command may rewrite any entry, the holder included.
-    const ScriptLine& line = lines[self.pc];
+    const ScriptLine& line = lines[pc];
     const uint32_t op = static_cast<uint32_t>(line.opcode);
     if (op < static_cast<uint32_t>(kCommandCount)) CommandTable[op](n, line.A1, line.A2, line.A3, line.A4);
+    if (budgetReturned) [[unlikely]] {
+      budgetReturned = false;
+      left = linesLeft;
+    }
+    if (self.pc != pc) [[unlikely]] pc = Moved(self.pc);
     // One unsigned test ends the run both at 50 and beyond and for a negative line.
-    next = static_cast<uint32_t>(self.pc) + 1u;
-    self.pc = static_cast<int32_t>(next);
-  } while (next < static_cast<uint32_t>(kEndRun));
-  if (self.pc < 0) self.pc = kEndRun;
+    const uint32_t next = static_cast<uint32_t>(pc) + 1u;
+    if (next >= static_cast<uint32_t>(kEndRun)) {
+      pc = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
+      break;
+    }
+    pc = static_cast<int32_t>(next);
+  }
+  self.pc = pc;
+  linesLeft = left;
+  runIndex = outerIndex;
+  runRecord = outerRecord;
   --callDepth;
+  if (callDepth > 0) budgetReturned = true;
 }
 
 }  // namespace Script

@@ -12,6 +12,7 @@
 
 #include "core/event_record.h"
 #include "core/event_table.h"
+#include "core/globals.h"
 #include "core/numeric.h"
 #include "core/variables.h"
 
@@ -24,7 +25,16 @@ inline constexpr int32_t kMaxCallDepth = 64;
 // ---- Events. Indices 0..eventCount; the last is the scratch entry.
 
 inline EventEntry* Entry(int32_t i) { return Event::At(i); }
-inline ObjectRecord* Record(int32_t i) { return Event::Obj(i); }
+
+// The event whose program runs, kept by the line loop for the length of a run: nearly every
+// command asks for its own record first, and that answer is then one compare.
+inline int32_t runIndex = -1;
+inline ObjectRecord* runRecord = nullptr;
+
+inline ObjectRecord* Record(int32_t i) {
+  if (i == runIndex) return runRecord;
+  return Event::Obj(i);
+}
 // The state of entry i, or 0 (neither processed nor active) outside the table.
 inline int32_t StateOf(int32_t i) {
   const EventEntry* e = Event::At(i);
@@ -37,14 +47,36 @@ inline Event::IndexRange EventRange(int32_t first, int32_t last) {
 }
 
 // ---- Variables of a record: slot s through VarGetTable / VarSetTable.
+//
+// The per-event arrays b, i, l, f and the globals g are the operands of nearly every line, and
+// their accessors are one load or store each, so they are reached here directly: the same
+// values as their table entries give (the command-kernel test compares every slot), without a
+// call per operand. Every other slot goes through its table entry.
 
 inline double Get(ObjectRecord& r, int32_t slot) {
-  return static_cast<uint32_t>(slot) < static_cast<uint32_t>(Var::kSlotCount)
-             ? Var::VarGetTable[slot](r)
-             : 0.0;
+  const uint32_t s = static_cast<uint32_t>(slot);
+  if (s - 200u < 64u) return r.i[s - 200u];
+  if (s - 400u < 12u) return r.f[s - 400u];
+  if (s - 100u < 64u) return r.b[s - 100u];
+  if (s - 300u < 32u) return r.l[s - 300u];
+  if (s - 500u < 100u) return Engine::GlobalVars[s - 500u];
+  return s < static_cast<uint32_t>(Var::kSlotCount) ? Var::VarGetTable[s](r) : 0.0;
 }
 inline void Set(ObjectRecord& r, int32_t slot, float v) {
-  if (static_cast<uint32_t>(slot) < static_cast<uint32_t>(Var::kSlotCount)) Var::VarSetTable[slot](r, v);
+  const uint32_t s = static_cast<uint32_t>(slot);
+  if (s - 200u < 64u) {
+    r.i[s - 200u] = Num::TruncToInt(v);
+  } else if (s - 400u < 12u) {
+    r.f[s - 400u] = v;
+  } else if (s - 100u < 64u) {
+    r.b[s - 100u] = Num::TruncToInt(v);
+  } else if (s - 300u < 32u) {
+    r.l[s - 300u] = Num::TruncToInt(v);
+  } else if (s - 500u < 100u) {
+    Engine::GlobalVars[s - 500u] = Num::TruncToInt(v);
+  } else if (s < static_cast<uint32_t>(Var::kSlotCount)) {
+    Var::VarSetTable[s](r, v);
+  }
 }
 // int V[s]: the value truncated toward zero, as the machine converted it.
 inline int32_t GetInt(ObjectRecord& r, int32_t slot) { return Num::TruncToInt(Get(r, slot)); }
@@ -76,7 +108,7 @@ inline void BeginRun() {
   if (callDepth == 0) linesLeft = kMaxLinesPerRun;
 }
 
-// Runs the program in the body of `holder` for event n: pc := 0, then line pc through
+// Runs the program in the body of `holder` for event n, whose record is `self`: pc := 0, then line pc through
 // CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
 
