@@ -268,6 +268,8 @@ TEST_P(Blitters, RotationAndZoomFollowTheMapping) {
       {0, 0, 8, 8, 30, 1.0f, false},  {1, -2, 10, 7, 45, 1.0f, false}, {-3, 0, 7, 9, 300, 1.0f, false},
       {0, 0, 8, 8, 0, 2.0f, true},    {0, 0, 12, 12, 45, 1.5f, true},  {2, 1, 8, 7, 200, 0.5f, true},
       {-4, -4, 14, 14, 359, 3.0f, true},
+      // Boxes millions of pixels wide, centred on the target: the 64-bit walk.
+      {-3000000, -3000000, 3000010, 3000009, 30, 1.0f, false}, {-3000000, -3000001, 3000010, 3000009, 120, 1.0f, true},
   };
   for (const Case& c : cases) {
     probe::DrawScene scene(fmt(), 10, 9);
@@ -322,6 +324,49 @@ TEST_P(Blitters, RotatedBlendsUseTheirFactor) {
     return w ? elDraw::BlitRotateZoomAdd32(0, 0, 1, 1, 0, 1.0f, 0.5f, kSlot, 0, 0, 1, 1)
              : elDraw::BlitRotateZoomAdd16(0, 0, 1, 1, 0, 1.0f, 0.5f, kSlot, 0, 0, 1, 1);
   });
+}
+
+// The 32-bit blends work on groups of pixels; every group width must give the pixels the per-channel
+// definition gives, with transparent source pixels, odd row lengths and stray top bytes in the target.
+TEST(BlitterVectors, MatchTheChannelDefinition) {
+  const PixelFormat& f = platform::kFormatX8R8G8B8;
+  const int W = 37, H = 3;
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const bool detected = elDraw::blitWideVectors;
+  for (bool wideVectors : {detected, false}) {
+    elDraw::blitWideVectors = wideVectors;
+    for (float a : {0.0f, 0.25f, 0.5f, 0.73f, 1.0f}) {
+      for (int add = 0; add < 2; ++add) {
+        probe::DrawScene scene(f, W, H);
+        auto src = Surface::create(W, H, f);
+        std::vector<uint32_t> s(W * H), d(W * H);
+        for (int i = 0; i < W * H; ++i) {
+          s[i] = (i % 5 == 0) ? 0 : next() & 0xFFFFFF;
+          d[i] = next();  // top byte too: a fill may leave one
+          probe::set(*src, i % W, i / W, s[i]);
+          probe::set(*scene.target, i % W, i / W, d[i]);
+        }
+        scene.put(kSlot, std::move(src));
+        ASSERT_EQ(add ? elDraw::BlitAdd32(0, 0, kSlot, 0, 0, W, H) : elDraw::BlitAlpha32(0, 0, a, kSlot, 0, 0, W, H), 1);
+        for (int i = 0; i < W * H; ++i) {
+          uint32_t want = d[i];
+          if (s[i] != 0) {
+            want = 0;
+            for (int c = 0; c < 3; ++c) {
+              const uint32_t sc = (s[i] >> (8 * c)) & 0xFF, dc = (d[i] >> (8 * c)) & 0xFF;
+              uint32_t v = add ? sc + dc : uint32_t(int32_t(float(dc) * (1.0f - a) + float(sc) * a));
+              want |= std::min(v, 255u) << (8 * c);
+            }
+          }
+          ASSERT_EQ(scene.at(i % W, i / W), want) << (add ? "add" : "alpha") << " a " << a << " wide " << wideVectors
+                                                  << " pixel " << i;
+        }
+        if (add) break;
+      }
+    }
+  }
+  elDraw::blitWideVectors = detected;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Blitters, ::testing::ValuesIn(kFormats),

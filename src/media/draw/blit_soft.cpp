@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/numeric.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
@@ -93,6 +99,129 @@ struct CopyOp {
   }
 };
 
+// The 8-8-8 layout (red at 16, green at 8, blue at 0) of the 32-bit display, four pixels at a time.
+// Each channel goes through exactly the single-precision products and the truncation of the scalar
+// ops above, so the results are bit for bit the same; the scalar op finishes each row.
+bool isLayout888(const Channels& ch) {
+  return ch.shift[0] == 16 && ch.shift[1] == 8 && ch.shift[2] == 0 && ch.max[0] == 255 && ch.max[1] == 255 &&
+         ch.max[2] == 255;
+}
+
+#if defined(__SSE2__)
+inline __m128i keepWhereSourceZero(__m128i s, __m128i d, __m128i result) {
+  const __m128i transparent = _mm_cmpeq_epi32(s, _mm_setzero_si128());
+  return _mm_or_si128(_mm_and_si128(transparent, d), _mm_andnot_si128(transparent, result));
+}
+
+#endif
+
+#if defined(__x86_64__)
+// Eight pixels at a time where the processor has AVX2; the same products, sums and truncations.
+__attribute__((target("avx2"))) inline __m256i alphaChannel8(__m256i s8, __m256i d8, int shift, __m256 va,
+                                                             __m256 vb) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s8, shift), byte);
+  const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d8, shift), byte);
+  const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dc), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(sc), va));
+  return _mm256_cvttps_epi32(f);
+}
+
+__attribute__((target("avx2"))) int64_t alpha888Avx2(const uint32_t* s, uint32_t* d, int64_t w, float a, float b) {
+  int64_t col = 0;
+  const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; col + 8 <= w; col += 8) {
+    const __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + col));
+    const __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + col));
+    const __m256i blended =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(alphaChannel8(s8, d8, 16, va, vb), 16),
+                                        _mm256_slli_epi32(alphaChannel8(s8, d8, 8, va, vb), 8)),
+                        alphaChannel8(s8, d8, 0, va, vb));
+    const __m256i transparent = _mm256_cmpeq_epi32(s8, zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + col), _mm256_blendv_epi8(blended, d8, transparent));
+  }
+  return col;
+}
+
+__attribute__((target("avx2"))) int64_t add888Avx2(const uint32_t* s, uint32_t* d, int64_t w) {
+  int64_t col = 0;
+  const __m256i channels = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; col + 8 <= w; col += 8) {
+    const __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + col));
+    const __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + col));
+    const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d8, _mm256_and_si256(s8, channels)), channels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + col),
+                        _mm256_blendv_epi8(sum, d8, _mm256_cmpeq_epi32(s8, zero)));
+  }
+  return col;
+}
+
+bool detectAvx2() {
+  __builtin_cpu_init();  // this runs during static initialisation
+  return __builtin_cpu_supports("avx2");
+}
+const bool kHaveAvx2 = detectAvx2();
+}  // namespace
+bool blitWideVectors = kHaveAvx2;
+namespace {
+#else
+const bool kHaveAvx2 = false;
+}  // namespace
+bool blitWideVectors = false;
+namespace {
+int64_t alpha888Avx2(const uint32_t*, uint32_t*, int64_t, float, float) { return 0; }
+int64_t add888Avx2(const uint32_t*, uint32_t*, int64_t) { return 0; }
+#endif
+
+struct Alpha888Op : AlphaOp<uint32_t, true> {
+  bool avx2 = kHaveAvx2;
+  int64_t row(const uint32_t* s, uint32_t* d, int64_t w) const {
+    if (avx2) return alpha888Avx2(s, d, w, a, b);
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    // One channel of four pixels at a time, as floats: d * b + s * a, truncated.
+    auto channel = [&](__m128i s4, __m128i d4, int shift) {
+      const __m128i sc = _mm_and_si128(_mm_srli_epi32(s4, shift), byte);
+      const __m128i dc = _mm_and_si128(_mm_srli_epi32(d4, shift), byte);
+      const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), vb), _mm_mul_ps(_mm_cvtepi32_ps(sc), va));
+      // a in 0..1 keeps every result inside 0..255, so no clamp is needed.
+      return _mm_cvttps_epi32(f);
+    };
+    for (; col + 4 <= w; col += 4) {
+      const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+      const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      const __m128i blended = _mm_or_si128(
+          _mm_or_si128(_mm_slli_epi32(channel(s4, d4, 16), 16), _mm_slli_epi32(channel(s4, d4, 8), 8)),
+          channel(s4, d4, 0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), keepWhereSourceZero(s4, d4, blended));
+    }
+#endif
+    return col;
+  }
+};
+
+struct Add888Op : AddOp<uint32_t> {
+  bool avx2 = kHaveAvx2;
+  int64_t row(const uint32_t* s, uint32_t* d, int64_t w) const {
+    if (avx2) return add888Avx2(s, d, w);
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
+    for (; col + 4 <= w; col += 4) {
+      const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+      const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      // Byte-wise saturating add is the per-channel clamp at 255; the top byte is cleared.
+      const __m128i sum = _mm_and_si128(_mm_adds_epu8(d4, _mm_and_si128(s4, channels)), channels);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), keepWhereSourceZero(s4, d4, sum));
+    }
+#endif
+    return col;
+  }
+};
+
 // Factors for which the float products stay far inside int32, so the plain conversion is exact.
 inline bool alphaInRange(float a) { return a >= 0.0f && a <= 1.0f; }
 inline bool scaleInRange(float a) { return a >= -1.0e6f && a <= 1.0e6f; }
@@ -158,7 +287,9 @@ int straight(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int
   for (int64_t row = 0; row < h; ++row) {
     const P* s = reinterpret_cast<const P*>(lock.src.bits + (sy + row) * lock.src.pitch) + sx;
     P* d = reinterpret_cast<P*>(lock.dst.bits + (y + row) * lock.dst.pitch) + x;
-    for (int64_t col = 0; col < w; ++col) {
+    int64_t col = 0;
+    if constexpr (requires { op.row(s, d, w); }) col = op.row(s, d, w);  // whole groups of pixels
+    for (; col < w; ++col) {
       const P sv = s[col], dv = d[col];
       const P blended = op(sv, dv);
       d[col] = sv != 0 ? blended : dv;
@@ -169,6 +300,119 @@ int straight(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int
 
 inline int32_t sineAt(int32_t i) { return RotationSineTable[i]; }
 
+// The work values of one rotating call.
+struct Turn {
+  int64_t S, C, pw, ph, ox, oy, SW, SH;
+  int64_t cl, cr, rt, rb;
+  int32_t x1, y1, sx1, sy1;
+  float inv;
+  int64_t U0(int64_t c, int64_t r) const { return C * (c - pw) - S * (r - ph) + 360 * pw; }
+  int64_t V0(int64_t c, int64_t r) const { return S * (c - pw) + C * (r - ph) + 360 * ph; }
+};
+
+// For each quotient q = U / 360 the visible box can produce, the source column (sx1 + u, with the zoom's
+// truncated product already taken, or kOutside when u leaves the source), and for V the source row
+// offset. Main thread only, like the rest of the blitters' work values.
+constexpr int kZoomTableSize = 4096;
+constexpr int32_t kOutside = INT32_MIN;
+int32_t zoomColumn[kZoomTableSize];
+int32_t zoomRow[kZoomTableSize];
+
+// Smallest and largest U / 360 (or V / 360) over the visible box: the mapping is linear, so they lie
+// at its corners.
+template <typename F>
+void quotientRange(const Turn& t, F f, int64_t& lo, int64_t& hi) {
+  const int64_t cs[2] = {t.cl, t.cr - 1}, rs[2] = {t.rt, t.rb - 1};
+  lo = INT64_MAX;
+  hi = INT64_MIN;
+  for (int64_t c : cs)
+    for (int64_t r : rs) {
+      const int64_t q = f(c, r) / 360;
+      lo = std::min(lo, q);
+      hi = std::max(hi, q);
+    }
+}
+
+// The plain walk, for boxes too large for the tables.
+template <typename P, typename I, bool Zoom, typename Op>
+void turnRows(const Turn& t, const platform::SurfaceLock& src, const platform::SurfaceLock& dst, const Op& op) {
+  const I C = static_cast<I>(t.C), S = static_cast<I>(t.S);
+  const int32_t srcPitch = src.pitch / static_cast<int32_t>(sizeof(P));
+  const P* source = reinterpret_cast<const P*>(src.bits);
+  for (int64_t r = t.rt; r < t.rb; ++r) {
+    I U = static_cast<I>(t.U0(t.cl, r));
+    I V = static_cast<I>(t.V0(t.cl, r));
+    P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1;
+    for (int64_t c = t.cl; c < t.cr; ++c, U += C, V += S) {
+      const I qu = U / 360, qv = V / 360;
+      int64_t u = qu - t.ox, v = qv - t.oy;
+      if constexpr (Zoom) {
+        u = truncX86(static_cast<float>(u) * t.inv);
+        v = truncX86(static_cast<float>(v) * t.inv);
+      }
+      if (static_cast<uint64_t>(u) >= static_cast<uint64_t>(t.SW) || static_cast<uint64_t>(v) >= static_cast<uint64_t>(t.SH))
+        continue;
+      const P s = source[(t.sy1 + v) * srcPitch + t.sx1 + u];
+      if (s != 0) d[c] = op(s, d[c]);
+    }
+  }
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Lowest and highest U with lo <= trunc(U / 360) <= hi.
+int64_t lowestWithQuotient(int64_t q) { return q >= 1 ? 360 * q : 360 * q - 359; }
+int64_t highestWithQuotient(int64_t q) { return q >= 0 ? 360 * q + 359 : 360 * q; }
+
+// The columns c of [cl, cr) at which start + step * (c - cl) lies in [lo, hi].
+void columnsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t cl, int64_t& first, int64_t& end) {
+  if (step == 0) {
+    if (start < lo || start > hi) end = first;  // none
+    return;
+  }
+  int64_t a, b;
+  if (step > 0) {
+    a = ceilDiv(lo - start, step);
+    b = floorDiv(hi - start, step);
+  } else {
+    a = ceilDiv(hi - start, step);
+    b = floorDiv(lo - start, step);
+  }
+  first = std::max(first, cl + a);
+  end = std::min(end, cl + b + 1);
+}
+
+// The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
+// the linear U and V, so the inner loop has no bounds test.
+template <typename P, typename Op>
+void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::SurfaceLock& dst, int64_t uBase,
+               int64_t vBase, int64_t quMin, int64_t quMax, int64_t qvMin, int64_t qvMax, const Op& op) {
+  const int32_t C = static_cast<int32_t>(t.C), S = static_cast<int32_t>(t.S);
+  const int64_t uLo = lowestWithQuotient(quMin), uHi = highestWithQuotient(quMax);
+  const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
+  const P* source = reinterpret_cast<const P*>(src.bits);
+  const int32_t* columns = zoomColumn - uBase;
+  const int32_t* rows = zoomRow - vBase;
+  for (int64_t r = t.rt; r < t.rb; ++r) {
+    const int64_t U0 = t.U0(t.cl, r), V0 = t.V0(t.cl, r);
+    int64_t first = t.cl, end = t.cr;
+    columnsWithin(U0, t.C, uLo, uHi, t.cl, first, end);
+    columnsWithin(V0, t.S, vLo, vHi, t.cl, first, end);
+    if (first >= end) continue;
+    int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
+    int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
+    P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1;
+    for (int64_t c = first; c < end; ++c, U += C, V += S) {
+      const P s = source[rows[V / 360] + columns[U / 360]];
+      if (s != 0) d[c] = op(s, d[c]);
+    }
+  }
+}
+
 template <typename P, bool Zoom, typename Op>
 int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, float zoom, int32_t slot,
              int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const Op& op) {
@@ -177,45 +421,71 @@ int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, fl
   if (target == nullptr) return 0;
   const platform::Rect clip = writeBox(*target);
   const int64_t W = static_cast<int64_t>(x2) - x1, H = static_cast<int64_t>(y2) - y1;
-  const int64_t SW = sx2 - sx1, SH = sy2 - sy1;
-  const int64_t cl = std::max<int64_t>(0, static_cast<int64_t>(clip.left) - x1);
-  const int64_t cr = x2 > clip.right ? static_cast<int64_t>(clip.right) - x1 : W;
-  const int64_t rt = std::max<int64_t>(0, static_cast<int64_t>(clip.top) - y1);
-  const int64_t rb = y2 > clip.bottom ? static_cast<int64_t>(clip.bottom) - y1 : H;
-  if (cr < cl || rb < rt) return 1;
+  Turn t;
+  t.x1 = x1;
+  t.y1 = y1;
+  t.sx1 = sx1;
+  t.sy1 = sy1;
+  t.SW = static_cast<int64_t>(sx2) - sx1;
+  t.SH = static_cast<int64_t>(sy2) - sy1;
+  t.cl = std::max<int64_t>(0, static_cast<int64_t>(clip.left) - x1);
+  t.cr = x2 > clip.right ? static_cast<int64_t>(clip.right) - x1 : W;
+  t.rt = std::max<int64_t>(0, static_cast<int64_t>(clip.top) - y1);
+  t.rb = y2 > clip.bottom ? static_cast<int64_t>(clip.bottom) - y1 : H;
+  if (t.cr < t.cl || t.rb < t.rt) return 1;
   if (Zoom && !(zoom > 0.0f)) return 1;
   if (source != nullptr && !sourceInside(*source, sx1, sy1, sx2, sy2)) return 1;
   LockedPair lock(source, target, sizeof(P));
   if (!lock.ok) return 0;
+  if (t.cr == t.cl || t.rb == t.rt) return 1;
   // Angles outside 0..359 are taken modulo 360 so the table is never read past its end.
   const int32_t deg = ((degrees % 360) + 360) % 360;
-  const int64_t S = sineAt(deg), C = sineAt(deg + 90);
+  t.S = sineAt(deg);
+  t.C = sineAt(deg + 90);
   const int64_t hw = W >> 1, hh = H >> 1;
-  int64_t pw = hw, ph = hh;
+  t.pw = hw;
+  t.ph = hh;
   if (Zoom) {
-    pw = truncX86(static_cast<float>(hw) * zoom);
-    ph = truncX86(static_cast<float>(hh) * zoom);
+    t.pw = truncX86(static_cast<float>(hw) * zoom);
+    t.ph = truncX86(static_cast<float>(hh) * zoom);
   }
-  const int64_t ox = (W - SW) >> 1, oy = (H - SH) >> 1;
-  const float inv = Zoom ? 1.0f / zoom : 1.0f;
-  // Only the visible part of the box is walked; U and V at its first pixel follow in closed form, and
-  // 64-bit keeps them exact for any box a script can ask for.
-  for (int64_t r = rt; r < rb; ++r) {
-    int64_t U = C * (cl - pw) - S * (r - ph) + 360 * pw;
-    int64_t V = S * (cl - pw) + C * (r - ph) + 360 * ph;
-    P* d = reinterpret_cast<P*>(lock.dst.bits + (y1 + r) * lock.dst.pitch) + x1;
-    for (int64_t c = cl; c < cr; ++c, U += C, V += S) {
-      int64_t u = U / 360 - ox, v = V / 360 - oy;
-      if constexpr (Zoom) {
-        u = truncX86(static_cast<float>(u) * inv);
-        v = truncX86(static_cast<float>(v) * inv);
-      }
-      if (static_cast<uint64_t>(u) >= static_cast<uint64_t>(SW) || static_cast<uint64_t>(v) >= static_cast<uint64_t>(SH))
-        continue;
-      const P s = reinterpret_cast<const P*>(lock.src.bits + (sy1 + v) * lock.src.pitch)[sx1 + u];
-      if (s != 0) d[c] = op(s, d[c]);
+  t.ox = (W - t.SW) >> 1;
+  t.oy = (H - t.SH) >> 1;
+  t.inv = Zoom ? 1.0f / zoom : 1.0f;
+  // Only the visible part of the box is walked; U and V at each row's first pixel follow in closed form.
+  // 32-bit arithmetic when every U and V of the walk (one step past its end included) fits, as for any
+  // sprite on a screen; 64-bit keeps a box of any size a script asks for exact.
+  const int64_t reach = 360 * (std::max(std::llabs(t.cl - t.pw), std::llabs(t.cr + 1 - t.pw)) +
+                               std::max(std::llabs(t.rt - t.ph), std::llabs(t.rb + 1 - t.ph)) +
+                               std::llabs(t.pw) + std::llabs(t.ph));
+  const bool narrow = reach < (int64_t{1} << 30);
+  int64_t uLo, uHi, vLo, vHi;
+  quotientRange(t, [&](int64_t c, int64_t r) { return t.U0(c, r); }, uLo, uHi);
+  quotientRange(t, [&](int64_t c, int64_t r) { return t.V0(c, r); }, vLo, vHi);
+  if (narrow && uHi - uLo < kZoomTableSize && vHi - vLo < kZoomTableSize) {
+    // Source column and row for every quotient the box can produce; those that land on the source
+    // form one run each, since the mapping from quotient to pixel only grows.
+    const int32_t srcPitch = lock.src.pitch / static_cast<int32_t>(sizeof(P));
+    int64_t quMin = INT64_MAX, quMax = INT64_MIN, qvMin = INT64_MAX, qvMax = INT64_MIN;
+    for (int64_t q = uLo; q <= uHi; ++q) {
+      const int64_t u = Zoom ? truncX86(static_cast<float>(q - t.ox) * t.inv) : q - t.ox;
+      const bool in = u >= 0 && u < t.SW;
+      zoomColumn[q - uLo] = in ? static_cast<int32_t>(sx1 + u) : kOutside;
+      if (in) quMin = std::min(quMin, q), quMax = std::max(quMax, q);
     }
+    for (int64_t q = vLo; q <= vHi; ++q) {
+      const int64_t v = Zoom ? truncX86(static_cast<float>(q - t.oy) * t.inv) : q - t.oy;
+      const bool in = v >= 0 && v < t.SH;
+      zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
+      if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
+    }
+    if (quMin <= quMax && qvMin <= qvMax) turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, op);
+    return 1;
   }
+  if (narrow)
+    turnRows<P, int32_t, Zoom>(t, lock.src, lock.dst, op);
+  else
+    turnRows<P, int64_t, Zoom>(t, lock.src, lock.dst, op);
   return 1;
 }
 
@@ -227,6 +497,9 @@ uint32_t halfMask() {
 template <typename P>
 int blitAlpha(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   const float b = 1.0f - a;
+  const Channels ch = Channels::current();
+  if constexpr (sizeof(P) == 4)
+    if (alphaInRange(a) && isLayout888(ch)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha888Op{{ch, a, b}, blitWideVectors});
   if (alphaInRange(a)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AlphaOp<P, true>{Channels::current(), a, b});
   return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AlphaOp<P, false>{Channels::current(), a, b});
 }
@@ -277,6 +550,8 @@ int BlitAdd16(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, in
   return straight<uint16_t>(dx, dy, slot, sx1, sy1, sx2, sy2, AddOp<uint16_t>{Channels::current()});
 }
 int BlitAdd32(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  const Channels ch = Channels::current();
+  if (isLayout888(ch)) return straight<uint32_t>(dx, dy, slot, sx1, sy1, sx2, sy2, Add888Op{{ch}, blitWideVectors});
   return straight<uint32_t>(dx, dy, slot, sx1, sy1, sx2, sy2, AddOp<uint32_t>{Channels::current()});
 }
 int BlitAddScaled16(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,

@@ -11,6 +11,10 @@
 
 namespace elDraw {
 
+// Whether the 32-bit blends use the processor's wide vectors (on when it has them); both widths give
+// the same pixels, and tests turn this off to check the narrower one.
+extern bool blitWideVectors;
+
 int BlitHalf16(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
 int BlitHalf32(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
 int BlitAlpha16(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
