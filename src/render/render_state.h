@@ -1,0 +1,50 @@
+// State the object pass, the kind handlers and the draw types share within a frame, the two factor
+// rules every draw type uses, and the seam to the 3D device.
+//
+// The factors are formed here and nowhere else: `dBlend` and `dZoom` are percent, and the blitters take
+// single-precision factors made as percent x 0.01 in double precision, rounded once to float. Forming
+// them in float (percent x 0.01f) gives a different value for most percentages (20 % becomes
+// 0.199999988 instead of 0.200000003), which shows in truncated channel values.
+#pragma once
+
+#include <cstdint>
+
+#include "core/numeric.h"
+
+namespace ObjDraw {
+
+// This frame's drawing is skipped: layers, tile maps and emitters move without drawing.
+inline int32_t skipDraw = 0;
+
+// Length of the last frame in seconds; the time-based effects multiply their per-second speeds by it.
+inline float frameSeconds = 1.0f / 60.0f;
+
+// Texture filters last set for the 3D draw types: 1 point, 2 linear.
+inline int32_t texMinFilter = 1;
+inline int32_t texMagFilter = 1;
+
+// What the kind handlers need from the 3D device. Until a device installs itself these stay null and
+// the probe reports no device, so only the 2D forms run.
+struct Device3D {
+  void (*setViewport)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+  void (*setTextureFilter)(int32_t minFilter, int32_t magFilter) = nullptr;
+};
+inline Device3D device3D;
+
+inline bool Has3DDevice() { return device3D.setViewport != nullptr && device3D.setTextureFilter != nullptr; }
+
+inline float BlendFactor(int32_t percent) { return static_cast<float>(percent * 0.01); }
+inline float ZoomFactor(float percent) { return static_cast<float>(percent * 0.01); }
+
+// A draw position: truncated toward zero by the draw types, so a negative one is lowered by 0.99 first
+// to land on the next lower whole pixel.
+inline float LowerNegative(float v) { return v < 0.0f ? static_cast<float>(v - 0.99) : v; }
+
+// The draw position as the draw types take it.
+inline int32_t DrawPos(float v) { return Num::TruncToInt(v); }
+
+// Puts the frame state above, and the engine-wide values the drawing reads (3D flag, frame parity,
+// work sprite, game size, scene view, angle units, running event), back to their start values.
+void ResetRenderState();
+
+}  // namespace ObjDraw
