@@ -8,6 +8,8 @@
 #include "core/scene_loader.h"
 #include "core/event_table.h"
 #include "core/frame_pacing.h"
+#include "core/object_pass.h"
+#include "render/render_state.h"
 #include "core/switches.h"
 #include "core/window_proc.h"
 #include "core/window_setup.h"
@@ -159,7 +161,7 @@ void PostMessage(platform::WindowMessageKind kind, int32_t value) {
 }
 
 void ResetLoop() {
-  skipDraw = 0;
+  ObjDraw::skipDraw = 0;
   framesPresented = 0;
   queueHead = queueCount = 0;
   keyHead = keyCount = 0;
@@ -234,7 +236,7 @@ void GameFrame() {
     elDraw::ClearTarget();
     bool scene = false;
     if (elDraw::has3DDevice != 0 && frameHooks.beginScene3D) scene = frameHooks.beginScene3D();
-    if (frameHooks.framePass) frameHooks.framePass();
+    Event::FramePass();
     if (scene) {
       if (Engine::sScrOut != 0 && frameHooks.fadeFlat) {
         const SceneViewRecord& v = Event::SceneView;
@@ -254,7 +256,8 @@ void GameFrame() {
   }
 
   ChooseFramePeriod();
-  PaceAndPresent(skipDraw != 0, PresentFrame);
+  // A frame the object pass skipped is neither waited for nor shown.
+  PaceAndPresent(ObjDraw::skipDraw != 0, PresentFrame);
 
   if (Engine::quitRequest != 0) {
     ReleaseEngine();
@@ -285,6 +288,7 @@ LoopPass LoopStep() {
   }
 
   MeasureLoopPass();
+  ObjDraw::frameSeconds = frameSeconds;  // the time-based effects run on the loop's clock
   if (inputHooks.poll) inputHooks.poll();
   inputPollTime = Now();
 

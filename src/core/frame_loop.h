@@ -18,9 +18,6 @@ namespace App {
 // ---- Run mode: 1 while the two start-up frames run, 2 afterwards (0 before the display set-up).
 inline int32_t runMode = 0;
 
-// Set by the object pass for a frame it decided to skip: neither waited for nor presented.
-inline int32_t skipDraw = 0;
-
 // The application is in the foreground: the input layer is active and frames run (without "-nostop").
 inline int32_t inputActive = 0;
 
@@ -46,7 +43,6 @@ inline InputHooks inputHooks;
 
 // What the game frame calls in modules that live elsewhere. Null entries are skipped.
 struct FrameHooks {
-  void (*framePass)() = nullptr;                  // the object pass over the event table
   bool (*beginScene3D)() = nullptr;               // opens a scene on the 3D device; false when refused
   void (*endScene3D)() = nullptr;
   void (*fadeFlat)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) = nullptr;

@@ -4,9 +4,7 @@
 #include "core/app.h"
 #include "core/frame_loop.h"
 #include "core/frame_pacing.h"
-#include "core/event_table.h"
 #include "core/globals.h"
-#include "core/motion.h"
 #include "core/random.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
@@ -34,21 +32,6 @@ uint32_t Now() {
 template <typename F>
 void Fill(F*& slot, F* fn) {
   if (slot == nullptr) slot = fn;
-}
-
-// Until the object pass of the rendering layer is in the build: every processed sprite event of the
-// child range, then of the top level, runs its behaviour mode (its program), nothing is drawn.
-void ProgramPass() {
-  auto run = [](Event::IndexRange range) {
-    for (int32_t i = range.begin; i < range.end; ++i) {
-      const EventEntry* e = Event::At(i);
-      if (e == nullptr || e->EventState <= 299 || e->EventKind != 1) continue;
-      Engine::cEvtID = i;
-      Event::RunMotion(i);
-    }
-  };
-  run(Event::ChildRange());
-  run(Event::TopRange());
 }
 
 }  // namespace
@@ -79,8 +62,6 @@ void ConnectEngine() {
   // Alt combinations reach the key handler once the display is up.
   Fill(inputHooks.next, KeyFeedNext);
   Fill(elDraw::startDevices, +[] { inputStarted = 1; });
-
-  Fill(frameHooks.framePass, ProgramPass);
 
   Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
   ConnectSceneLoaders();

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/motion.h"
+#include "core/object_pass.h"
 #include "core/random.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
@@ -17,6 +18,8 @@
 #include "media/draw/sprites.h"
 #include "media/music/tune_library.h"
 #include "platform/encoding.h"
+#include "render/draw_types.h"
+#include "render/tile_map.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -84,17 +87,18 @@ void InitEngine() {
   Random::randomSeed = 1;
   Random::Seed(1);
 
-  Call(tableBuilders.kindTable);
+  Event::BuildKindTable();
+  Event::ResetFramePass();
   if (Engine::use32BitColor != 0) {
-    Call(tableBuilders.drawTable32);
+    ObjDraw::BuildTable32();
     Call(tableBuilders.particleDrawTable32);
   } else {
-    Call(tableBuilders.drawTable16);
+    ObjDraw::BuildTable16();
     Call(tableBuilders.particleDrawTable16);
   }
   Event::BuildMotionTable();
   Script::BuildCommandTable();
-  Call(tableBuilders.mapDrawTable);
+  TileMaps::BuildDrawTable();
   Var::BuildGetTable();
   Var::BuildSetTable();
   Call(tableBuilders.particleMoveTable);

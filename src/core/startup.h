@@ -15,15 +15,11 @@ inline int32_t sysFontSprite = 0;     // the 8 x 8 glyph sheet of the debug prin
 inline int32_t fadeFlat = 0;          // the quad of the 3D screen fade (0 = none)
 inline int32_t no3DSwitch = 0;        // "-no3d": 3D drawing stays off
 
-// Builders of dispatch tables that live in other modules, called in the start-up's order. A null entry
-// leaves that table as its module filled it statically (every slot callable).
+// Builders of the particle tables, which live in the particle module; called in the start-up's order
+// among the others. A null entry leaves that table as its module filled it statically.
 struct TableBuilders {
-  void (*kindTable)() = nullptr;
-  void (*drawTable16)() = nullptr;
-  void (*drawTable32)() = nullptr;
   void (*particleDrawTable16)() = nullptr;
   void (*particleDrawTable32)() = nullptr;
-  void (*mapDrawTable)() = nullptr;
   void (*particleMoveTable)() = nullptr;
 };
 inline TableBuilders tableBuilders;

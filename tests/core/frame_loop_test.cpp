@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/event_table.h"
+#include "core/variables.h"
 #include "support/engine_run.h"
 
 namespace {
@@ -19,8 +20,12 @@ namespace Key = platform::Key;
 
 std::deque<App::InputEvent> inputQueue;
 std::vector<int32_t> mapped;  // pad, raw, value of every mapped-button call
-int passes = 0;
-int32_t latchedLC = -1, latchedLP = -1;
+
+// Scene 1's event copies the left-click and left-held latches into i0 and i1 every frame.
+constexpr std::string_view kCopyLatches = R"(
+line ev1.dat 1 0 SetVar 200 70
+line ev1.dat 1 1 SetVar 201 72
+)";
 
 bool NextQueued(App::InputEvent& e) {
   if (inputQueue.empty()) return false;
@@ -35,8 +40,6 @@ class FrameLoop : public EngineRun {
     EngineRun::SetUp();
     inputQueue.clear();
     mapped.clear();
-    passes = 0;
-    latchedLC = latchedLP = -1;
   }
 
   // Started, scene 1 loaded, the clock where the loads left it.
@@ -56,13 +59,9 @@ class FrameLoop : public EngineRun {
     App::PostMessage(m);
   }
 
-  void CountPasses() {
-    App::frameHooks.framePass = [] {
-      ++passes;
-      latchedLC = Engine::sMse_LC;
-      latchedLP = Engine::sMse_LP;
-    };
-  }
+  // Frames the event's program has run (its counter starts at 1 on the first).
+  int32_t Passes() { return Event::Obj(0)->cScrCnt - 1; }
+  int32_t Var(int32_t slot) { return static_cast<int32_t>(Script::VarGet(0, slot)); }
 };
 
 TEST_F(FrameLoop, PeriodsFollowVerticalSyncAndTheWaitMode) {
@@ -92,15 +91,19 @@ TEST_F(FrameLoop, PeriodsFollowVerticalSyncAndTheWaitMode) {
 
 TEST_F(FrameLoop, SkippedFrameIsNeitherWaitedForNorShown) {
   Playing();
-  App::frameHooks.framePass = [] { App::skipDraw = 1; };
+  Engine::sFrmSkp = 1;
+  Engine::sRfMode = 1;
+  App::GameFrame();  // the first decision only takes the time
+  ASSERT_EQ(window().frames.size(), 1u);
+  services.clock.sleeps.clear();
+  services.clock.advance(40);  // later than a refresh could have shown it: skipped
   const uint32_t before = services.clock.now;
   App::GameFrame();
-  EXPECT_TRUE(window().frames.empty());
+  EXPECT_EQ(window().frames.size(), 1u);
   EXPECT_TRUE(services.clock.sleeps.empty());
   EXPECT_EQ(App::pacing.frameStart, before);  // the frame start still moves on
-  App::frameHooks.framePass = [] { App::skipDraw = 0; };
   App::GameFrame();
-  EXPECT_EQ(window().frames.size(), 1u);
+  EXPECT_EQ(window().frames.size(), 2u);
 }
 
 TEST_F(FrameLoop, NothingIsPresentedWhileRefreshIsOff) {
@@ -199,28 +202,28 @@ TEST_F(FrameLoop, PadEventsStoreIntoTheirPadAndDropOthers) {
 }
 
 TEST_F(FrameLoop, ClickBetweenFramesIsSeenForExactlyOneFrame) {
-  Playing();
-  CountPasses();
+  Playing(kCopyLatches);
   App::mouseButtons.leftClicked = 1;
   App::mouseButtons.leftHeld = 1;
   EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
-  EXPECT_EQ(latchedLC, 1);
-  EXPECT_EQ(latchedLP, 1);
+  EXPECT_EQ(Var(200), 1);
+  EXPECT_EQ(Var(201), 1);
   EXPECT_EQ(Engine::sMse_LC, 0);  // the latches are cleared after the pass
   EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
-  EXPECT_EQ(latchedLC, 0);  // the loop cleared the one-shot flag after its pass
-  EXPECT_EQ(latchedLP, 1);  // a held button stays
+  EXPECT_EQ(Var(200), 0);  // the loop cleared the one-shot flag after its pass
+  EXPECT_EQ(Var(201), 1);  // a held button stays
 }
 
 TEST_F(FrameLoop, NoFramesInTheBackgroundOrMinimised) {
   Playing();
-  CountPasses();
+  App::GameFrame();
+  const int32_t start = Passes();
   App::inputActive = 0;
   EXPECT_EQ(App::LoopStep(), App::LoopPass::Waited);
-  EXPECT_EQ(passes, 0);
+  EXPECT_EQ(Passes(), start);
   App::windowFlags = App::kWindowFlagNoStop;
   EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
-  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(Passes(), start + 1);
 
   WindowMessage m;
   m.kind = WindowMessageKind::Size;
@@ -233,7 +236,7 @@ TEST_F(FrameLoop, NoFramesInTheBackgroundOrMinimised) {
   App::PostMessage(WindowMessageKind::Activate, 1);
   RunLoop(2);
   EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
-  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(Passes(), start + 2);
 }
 
 TEST_F(FrameLoop, EscapeQuitsAtOnceButNotWhileASceneLoads) {
@@ -318,7 +321,6 @@ line ev2.dat 1 1 Quit
 
 TEST_F(FrameLoop, AfterTheStateFileNoPassNoSaveButStillPaced) {
   Playing();
-  CountPasses();
   static int saves = 0;
   saves = 0;
   App::frameHooks.writeSave = [](const char* name) -> int32_t {
@@ -330,11 +332,12 @@ TEST_F(FrameLoop, AfterTheStateFileNoPassNoSaveButStillPaced) {
   App::GameFrame();
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(Engine::saveRequest, 0);
+  const int32_t ran = Passes();
 
   App::tempFileWritten = 1;
   Engine::saveRequest = 1;
   App::GameFrame();
-  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(Passes(), ran);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(window().frames.size(), 2u);
 }

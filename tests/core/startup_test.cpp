@@ -9,6 +9,8 @@
 #include "commands/system.h"
 #include "core/angles.h"
 #include "core/command_table.h"
+#include "core/object_pass.h"
+#include "render/draw_types.h"
 #include "core/random.h"
 #include "core/variables.h"
 #include "media/draw/sprites.h"
@@ -106,7 +108,7 @@ TEST_F(Startup, VerticalSyncAfterTheStartupFrames) {
   }
 }
 
-TEST_F(Startup, TableBuildersRunInOrderWithTheTwinOfTheDepth) {
+TEST_F(Startup, TablesTakeTheTwinOfTheDepth) {
   for (int32_t bpp : {16, 32}) {
     SCOPED_TRACE(bpp);
     enginerun::ResetEngine();
@@ -114,18 +116,16 @@ TEST_F(Startup, TableBuildersRunInOrderWithTheTwinOfTheDepth) {
     Game(kTwoScenes);
     window().desktopBpp = bpp;  // a window runs at the desktop's depth
     builderCalls.clear();
-    App::tableBuilders.kindTable = [] { builderCalls.push_back("kind"); };
-    App::tableBuilders.drawTable16 = [] { builderCalls.push_back("draw16"); };
-    App::tableBuilders.drawTable32 = [] { builderCalls.push_back("draw32"); };
     App::tableBuilders.particleDrawTable16 = [] { builderCalls.push_back("pdraw16"); };
     App::tableBuilders.particleDrawTable32 = [] { builderCalls.push_back("pdraw32"); };
-    App::tableBuilders.mapDrawTable = [] { builderCalls.push_back("map"); };
     App::tableBuilders.particleMoveTable = [] { builderCalls.push_back("pmove"); };
     StartUp();
     App::tableBuilders = {};
     EXPECT_EQ(Engine::use32BitColor, bpp == 32 ? 1 : 0);
+    EXPECT_EQ(ObjDraw::DrawFnTable[DrawType::Alpha], bpp == 32 ? &ObjDraw::Alpha32 : &ObjDraw::Alpha16);
+    EXPECT_EQ(Event::KindTable[1], &Event::UpdateSprite);
     const std::string d = bpp == 32 ? "32" : "16";
-    EXPECT_EQ(builderCalls, (std::vector<std::string>{"kind", "draw" + d, "pdraw" + d, "map", "pmove"}));
+    EXPECT_EQ(builderCalls, (std::vector<std::string>{"pdraw" + d, "pmove"}));
   }
 }
 

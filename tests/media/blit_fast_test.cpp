@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/window_setup.h"
+
 #include <vector>
 
 #include "core/random.h"
@@ -200,8 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, FastCopies, ::testing::ValuesIn(kFormats),
 class SurfaceRestore : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    elDraw::windowSetup = {};
-    elDraw::windowSetup.popupWindow = 0;
+    App::popupWindow = 0;
+    App::desktopSized = 0;
+    App::scaledWidth = App::scaledHeight = 0;
+    elDraw::displayBpp = 16;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(16, 8, 1), 1);

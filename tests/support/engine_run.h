@@ -50,7 +50,7 @@ inline void ResetEngine() {
   App::windowFlags = 0;
   Scene::loaders = {};
   Scene::engineHooks = {};
-  Scene::loader = {};
+  Scene::loadState = {};
   elDraw::startDevices = nullptr;
   elDraw::displayBpp = 16;
   App::popupWindow = 1;
