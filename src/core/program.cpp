@@ -64,7 +64,6 @@ void ConnectEngine() {
   Fill(elDraw::startDevices, +[] { inputStarted = 1; });
 
   Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
-  ConnectSceneLoaders();
 }
 
 int32_t WinMain(std::string_view program, const std::vector<std::string>& args) {

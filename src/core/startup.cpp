@@ -15,6 +15,7 @@
 #include "core/shutdown.h"
 #include "core/variables.h"
 #include "media/draw/display.h"
+#include "media/draw/scene_media.h"
 #include "media/draw/sprites.h"
 #include "media/music/tune_library.h"
 #include "platform/encoding.h"
@@ -75,6 +76,7 @@ void InitScreen() {
   } else {
     // The pixel routines are picked by this flag, so it must name the depth the back buffer has.
     Engine::use32BitColor = elDraw::displayBpp == 32 ? 1 : 0;
+    elDraw::InstallSceneLoaders();
   }
   runMode = 1;
 }
@@ -183,26 +185,6 @@ void ResetStartup() {
   sysFontSprite = 0;
   fadeFlat = 0;
   no3DSwitch = 0;
-}
-
-void ConnectSceneLoaders() {
-  Scene::Loaders& l = Scene::loaders;
-  if (!l.loadImage)
-    l.loadImage = [](const char* name, int32_t kind) { return elDraw::LoadObject(name ? name : "", kind); };
-  if (!l.releaseSprite) l.releaseSprite = [](int32_t slot) { elDraw::ReleaseObject(slot); };
-  if (!l.setColorKey)
-    l.setColorKey = [](int32_t sprite, uint32_t color) {
-      elDraw::SetObjectColorKey(sprite, static_cast<int32_t>(color & 0x00FFFFFF));
-    };
-  if (!l.setColorKeyFromPixel) l.setColorKeyFromPixel = [](int32_t sprite) { elDraw::SetObjectColorKeyFromPixel(sprite); };
-  if (!l.backBufferSize)
-    l.backBufferSize = [](int32_t* w, int32_t* h) {
-      if (w) *w = elDraw::screenWidth;
-      if (h) *h = elDraw::screenHeight;
-    };
-  if (!l.setClipRect)
-    l.setClipRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { elDraw::clipRect = {x1, y1, x2, y2}; };
-  if (!l.present) l.present = [] { elDraw::Present(Engine::sRfMode != 0); };
 }
 
 }  // namespace App

@@ -43,8 +43,4 @@ void InitEngine();
 // Puts the start-up's own state back to the start (a new run, tests).
 void ResetStartup();
 
-// Fills the entries of Scene::loaders that the media layer left empty with the display's own loads,
-// copies, colour keys, view and presentation.
-void ConnectSceneLoaders();
-
 }  // namespace App
