@@ -302,6 +302,15 @@ LoopPass LoopStep() {
 
   mouseButtons.leftClicked = mouseButtons.rightClicked = 0;
   mouseButtons.leftDouble = mouseButtons.rightDouble = 0;
+
+  if (frameHooks.cursorInClient) {
+    int32_t x = 0, y = 0;
+    if (frameHooks.cursorInClient(x, y)) {
+      UpdateCursorVisibility(clientOriginX + x, clientOriginY + y);
+    } else {
+      UpdateCursorVisibility(clientOriginX - 1, clientOriginY - 1);  // off the window
+    }
+  }
   return LoopPass::Frame;
 }
 

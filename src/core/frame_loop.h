@@ -50,6 +50,7 @@ struct FrameHooks {
   void (*musicPoll)(uint32_t now) = nullptr;      // the end-of-tune check, at most once a second
   void (*clearReplayFlags)() = nullptr;           // the input replay's per-frame flags
   void (*afterPresent)() = nullptr;               // right after a game frame was presented
+  bool (*cursorInClient)(int32_t& x, int32_t& y) = nullptr;  // the cursor over the client area, or false
 };
 inline FrameHooks frameHooks;
 

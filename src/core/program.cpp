@@ -17,6 +17,7 @@
 #include "media/music/tune_library.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
+#include "platform/sdl_cursor.h"
 #include "platform/services.h"
 #include "platform/window.h"
 
@@ -62,6 +63,9 @@ void ConnectEngine() {
   // Alt combinations reach the key handler once the display is up.
   Fill(inputHooks.next, KeyFeedNext);
   Fill(elDraw::startDevices, +[] { inputStarted = 1; });
+
+  Fill(w.showCursor, platform::showSystemCursor);
+  Fill(frameHooks.cursorInClient, platform::cursorOverWindow);
 
   Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
 }
@@ -112,6 +116,9 @@ int32_t WinMain(std::string_view program, const std::vector<std::string>& args) 
 
   ConnectEngine();
   if (!elDraw::OpenGameWindow(kTitle)) return 0;
+
+  // Full screen keeps the cursor hidden over the whole screen.
+  if (popupWindow != 0 && windowHooks.showCursor) windowHooks.showCursor(false);
 
   // The window system of the desktop tells a new window its size, place and activation; ours may not
   // (a headless driver sends nothing), so the window reports them itself.

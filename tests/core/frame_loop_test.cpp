@@ -185,6 +185,31 @@ TEST_F(FrameLoop, HoldCountersCountKeysAndPadOne) {
   EXPECT_EQ(Engine::PadTable[1].rawButtons[9], 0x80);
 }
 
+TEST_F(FrameLoop, WindowKeysFeedTheGameKeysWithoutAnInputLayer) {
+  Playing();
+  ASSERT_EQ(App::inputHooks.next, &App::KeyFeedNext);
+  WindowMessage m;
+  m.kind = WindowMessageKind::KeyDown;
+  m.key = Key::Space;
+  App::PostMessage(m);
+  m.repeat = true;  // the auto-repeat is not a new press
+  App::PostMessage(m);
+  m.kind = WindowMessageKind::SysKeyDown;  // Alt held: still the key
+  m.key = Key::A + ('Z' - 'A');
+  m.repeat = false;
+  App::PostMessage(m);
+  RunLoop(4);
+  EXPECT_EQ(Engine::sKeySp, 0x80);
+  EXPECT_EQ(Engine::sCtSp, 1);
+  EXPECT_EQ(Engine::sCtB2_Z, 1);
+  m.kind = WindowMessageKind::KeyUp;
+  m.key = Key::Space;
+  App::PostMessage(m);
+  RunLoop(2);
+  EXPECT_EQ(Engine::sCtSp, 0);
+  EXPECT_EQ(Engine::sCtB2_Z, 2);
+}
+
 TEST_F(FrameLoop, PadEventsStoreIntoTheirPadAndDropOthers) {
   Playing();
   App::inputHooks.next = NextQueued;
