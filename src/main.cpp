@@ -23,6 +23,12 @@
 #include "platform/services.h"
 #include "platform/surface.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop session's message bus library keeps a buffer for the life of the process; the leak
+// checker of the sanitizer build is told so instead of failing every run under a display.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 
 int32_t dumpFrame = 0;
