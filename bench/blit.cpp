@@ -103,7 +103,94 @@ void Ours_KeyedCopy(benchmark::State& state) {
   }
 }
 
+// The 16-bit twins on a 5-6-5 copy of the same scene, for reference (pixman has no matching composite).
+struct Scene16 {
+  std::unique_ptr<platform::Surface> back = platform::Surface::create(kScreenW, kScreenH, platform::kFormat565);
+  std::unique_ptr<platform::Surface> sprite = platform::Surface::create(kSide, kSide, platform::kFormat565);
+  Scene16() {
+    const Scene& s = scene();
+    platform::SurfaceLock l;
+    sprite->lock(l);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const uint32_t c = s.spriteArgb[y * kSide + x];
+        const uint16_t v = c == 0 ? 0 : static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x1F) | 1);
+        std::memcpy(l.bits + y * l.pitch + x * 2, &v, 2);
+      }
+    sprite->unlock();
+  }
+};
+
+template <typename F>
+void with16(F f) {
+  static Scene16 s16;
+  platform::Surface* back32 = elDraw::drawTarget;
+  auto& slot = elDraw::SpriteTable[kSlot + 1].surface;
+  slot.reset(s16.sprite.get());
+  elDraw::drawTarget = s16.back.get();
+  elDraw::SetFormatTables(platform::kFormat565);
+  f();
+  slot.release();
+  elDraw::drawTarget = back32;
+  elDraw::SetFormatTables(platform::kFormatX8R8G8B8);
+}
+
+void Ours16_AlphaBlend(benchmark::State& state) {
+  Scene& s = scene();
+  with16([&] {
+    for (auto _ : state) {
+      for (int i = 0; i < kSprites; ++i) elDraw::BlitAlpha16(s.xs[i], s.ys[i], 0.5f, kSlot + 1, 0, 0, kSide, kSide);
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
+void Ours16_Additive(benchmark::State& state) {
+  Scene& s = scene();
+  with16([&] {
+    for (auto _ : state) {
+      for (int i = 0; i < kSprites; ++i) elDraw::BlitAdd16(s.xs[i], s.ys[i], kSlot + 1, 0, 0, kSide, kSide);
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
+void Ours16_RotateZoom(benchmark::State& state) {
+  Scene& s = scene();
+  with16([&] {
+    for (auto _ : state) {
+      for (int i = 0; i < kSprites; ++i)
+        elDraw::BlitRotateZoom16(s.xs[i], s.ys[i], s.xs[i] + kBox, s.ys[i] + kBox, 30, 1.25f, kSlot + 1, 0, 0, kSide,
+                                 kSide);
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
+void Ours_Half(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    for (int i = 0; i < kSprites; ++i) elDraw::BlitHalf32(s.xs[i], s.ys[i], kSlot, 0, 0, kSide, kSide);
+    benchmark::ClobberMemory();
+  }
+}
+
+void Ours16_Half(benchmark::State& state) {
+  Scene& s = scene();
+  with16([&] {
+    for (auto _ : state) {
+      for (int i = 0; i < kSprites; ++i) elDraw::BlitHalf16(s.xs[i], s.ys[i], kSlot + 1, 0, 0, kSide, kSide);
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
 BENCHMARK(Ours_AlphaBlend)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_Half)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours16_Half)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours16_AlphaBlend)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours16_Additive)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours16_RotateZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Additive)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_RotateZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_KeyedCopy)->Unit(benchmark::kMillisecond);

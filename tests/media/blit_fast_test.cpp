@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/window_setup.h"
-
 #include <vector>
 
 #include "core/random.h"
+#include "core/window_setup.h"
 #include "media/draw/display.h"
 #include "support/draw_fixture.h"
 #include "support/fake_window.h"
@@ -135,6 +134,11 @@ TEST_P(FastCopies, Scanlines) {
   for (int r = 1 + Random::Next() % 3; r < 10; r += 1 + Random::Next() % 3) want[r] = {r};
   expectRows(random, want, std::vector<int>(10, 0), "step -3");
   elDraw::BltScanlines(0, 0, INT32_MIN, kSprite + 1, 0, 0, 4, 10);  // spread 2^31: no overflow
+  // Rows from a script far outside the sprite: only the sprite's rows are walked, at once.
+  elDraw::BltScanlines(0, 0, 1, kSprite + 1, 0, INT32_MIN, 4, INT32_MAX);
+  elDraw::BltScanlines(0, 0, -1, kSprite + 1, 0, INT32_MIN, 4, INT32_MAX);
+  elDraw::BltRowJitter(0, 0, 3, kSprite + 1, 0, INT32_MIN, 4, INT32_MAX);
+  elDraw::BltRowMosaic(0, 0, 1, kSprite + 1, 0, INT32_MIN, 4, INT32_MAX);
 }
 
 TEST_P(FastCopies, RowJitter) {
@@ -203,9 +207,7 @@ class SurfaceRestore : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     App::popupWindow = 0;
-    App::desktopSized = 0;
     App::scaledWidth = App::scaledHeight = 0;
-    elDraw::displayBpp = 16;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(16, 8, 1), 1);

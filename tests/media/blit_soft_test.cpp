@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/numeric.h"
 #include "support/draw_fixture.h"
 
 using platform::PixelFormat;
@@ -137,6 +138,29 @@ TEST_P(Blitters, ClipAndSourceRectangleRule) {
     EXPECT_EQ(blit(2, 1, -1, 0, 3, 4), 1) << name;   // source starting left of the sprite
     EXPECT_EQ(blit(2, 1, 2, 2, 2, 4), 1) << name;    // empty source
     EXPECT_TRUE(probe::sameContents(*scene.target, *snapshot)) << name;
+  }
+}
+
+TEST_P(Blitters, ClipAtEveryEdge) {
+  struct At {
+    int x, y;
+  };
+  const At places[] = {{0, 2}, {-1, 2}, {5, 2}, {6, 2}, {3, 0}, {3, -1}, {3, 3}, {3, 4}, {-1, -1}, {6, 4}, {7, 2}};
+  for (auto& [name, blit] : straightBlitters()) {
+    for (const At& at : places) {
+      probe::DrawScene scene(fmt(), 8, 6);
+      auto src = Surface::create(3, 3, fmt());
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) probe::set(*src, x, y, elDraw::fullColorMask);
+      scene.put(kSlot, std::move(src));
+      elDraw::SetClipRect(1, 1, 7, 5);
+      EXPECT_EQ(blit(at.x, at.y, 0, 0, 3, 3), 1) << name;
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool in = x >= at.x && x < at.x + 3 && y >= at.y && y < at.y + 3 && x >= 1 && x < 7 && y >= 1 && y < 5;
+          EXPECT_EQ(scene.at(x, y) != 0, in) << name << " drawn at " << at.x << "," << at.y << " pixel " << x << "," << y;
+        }
+    }
   }
 }
 
@@ -328,41 +352,51 @@ TEST_P(Blitters, RotatedBlendsUseTheirFactor) {
 
 // The 32-bit blends work on groups of pixels; every group width must give the pixels the per-channel
 // definition gives, with transparent source pixels, odd row lengths and stray top bytes in the target.
-TEST(BlitterVectors, MatchTheChannelDefinition) {
-  const PixelFormat& f = platform::kFormatX8R8G8B8;
+TEST_P(Blitters, VectorGroupsMatchTheChannelDefinition) {
+  const PixelFormat& f = fmt();
   const int W = 37, H = 3;
+  const uint32_t all = f.bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu;
   uint32_t seed = 99;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   const bool detected = elDraw::blitWideVectors;
   for (bool wideVectors : {detected, false}) {
     elDraw::blitWideVectors = wideVectors;
-    for (float a : {0.0f, 0.25f, 0.5f, 0.73f, 1.0f}) {
-      for (int add = 0; add < 2; ++add) {
+    for (float a : {0.0f, 0.25f, 0.5f, 0.73f, 1.0f, -1.0f, -0.3f, 2.5f, 3.0e7f}) {
+      for (int add = 0; add < 3; ++add) {
+        if (add == 1 && a != 0.0f) continue;  // the plain add has no factor: once is enough
         probe::DrawScene scene(f, W, H);
         auto src = Surface::create(W, H, f);
         std::vector<uint32_t> s(W * H), d(W * H);
         for (int i = 0; i < W * H; ++i) {
-          s[i] = (i % 5 == 0) ? 0 : next() & 0xFFFFFF;
-          d[i] = next();  // top byte too: a fill may leave one
+          s[i] = (i % 5 == 0) ? 0 : next() & all;
+          d[i] = next() & all;  // bits outside the channels too: a fill may leave them
           probe::set(*src, i % W, i / W, s[i]);
           probe::set(*scene.target, i % W, i / W, d[i]);
         }
         scene.put(kSlot, std::move(src));
-        ASSERT_EQ(add ? elDraw::BlitAdd32(0, 0, kSlot, 0, 0, W, H) : elDraw::BlitAlpha32(0, 0, a, kSlot, 0, 0, W, H), 1);
+        int done = 0;
+        if (add == 1) done = wide() ? elDraw::BlitAdd32(0, 0, kSlot, 0, 0, W, H) : elDraw::BlitAdd16(0, 0, kSlot, 0, 0, W, H);
+        else if (add == 2)
+          done = wide() ? elDraw::BlitAddScaled32(0, 0, a, kSlot, 0, 0, W, H)
+                        : elDraw::BlitAddScaled16(0, 0, a, kSlot, 0, 0, W, H);
+        else
+          done = wide() ? elDraw::BlitAlpha32(0, 0, a, kSlot, 0, 0, W, H) : elDraw::BlitAlpha16(0, 0, a, kSlot, 0, 0, W, H);
+        ASSERT_EQ(done, 1);
         for (int i = 0; i < W * H; ++i) {
           uint32_t want = d[i];
           if (s[i] != 0) {
             want = 0;
             for (int c = 0; c < 3; ++c) {
-              const uint32_t sc = (s[i] >> (8 * c)) & 0xFF, dc = (d[i] >> (8 * c)) & 0xFF;
-              uint32_t v = add ? sc + dc : uint32_t(int32_t(float(dc) * (1.0f - a) + float(sc) * a));
-              want |= std::min(v, 255u) << (8 * c);
+              const uint32_t mx = f.max[c], sc = (s[i] >> f.shift[c]) & mx, dc = (d[i] >> f.shift[c]) & mx;
+              const uint32_t v = add == 1   ? sc + dc
+                                 : add == 2 ? dc + uint32_t(Num::TruncToInt(float(sc) * a))
+                                            : uint32_t(Num::TruncToInt(float(dc) * (1.0f - a) + float(sc) * a));
+              want |= std::min(v, mx) << f.shift[c];
             }
           }
-          ASSERT_EQ(scene.at(i % W, i / W), want) << (add ? "add" : "alpha") << " a " << a << " wide " << wideVectors
+          ASSERT_EQ(scene.at(i % W, i / W), want) << (add == 1 ? "add" : add == 2 ? "scaled add" : "alpha") << " a " << a << " wide " << wideVectors
                                                   << " pixel " << i;
         }
-        if (add) break;
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "media/draw/blit_fast.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -72,28 +73,39 @@ void BltOpaqueToObject(int32_t destSlot, int32_t x, int32_t y, int32_t slot, int
   clippedCopy(ObjectSurface(destSlot), x, y, slot, sx1, sy1, sx2, sy2, platform::CopyKey::none);
 }
 
+// The row effects walk only rows that exist in the source sprite: no other row can be drawn, and a
+// rectangle from a script may span two thousand million rows. Within the sprite every row is walked
+// (and takes its random number) exactly as the effect defines.
+int64_t sourceRowsEnd(int32_t slot, int32_t sy2) {
+  const platform::Surface* src = ObjectSurface(slot);
+  return src == nullptr ? 0 : std::min<int64_t>(sy2, src->height());
+}
+
 void BltRowMosaic(int32_t x, int32_t y, int32_t count, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
                   int32_t sy2) {
   // The one caller never passes a count below 1; such a count draws nothing rather than looping forever.
   if (count < 1) return;
-  for (int64_t row = sy1; row < sy2; row += count) {
+  const int64_t end = sourceRowsEnd(slot, sy2);
+  int64_t row = sy1;
+  if (row < 0) row += (-row + count - 1) / count * count;  // first group row inside the sprite
+  for (; row < end; row += count) {
     const int64_t at = static_cast<int64_t>(y) + (row - sy1);
-    for (int64_t i = 0; i < count; ++i) {
-      // Rows below the clip rectangle draw nothing; stop walking them.
-      if (at + i >= clipRect.bottom) break;
-      keyedRow(x, at + i, slot, sx1, row, sx2);
-    }
+    if (at >= clipRect.bottom) break;  // this and every later group lie below the clip rectangle
+    for (int64_t i = 0; i < count && at + i < clipRect.bottom; ++i) keyedRow(x, at + i, slot, sx1, row, sx2);
   }
 }
 
 void BltScanlines(int32_t x, int32_t y, int32_t step, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
                   int32_t sy2) {
+  const int64_t end = sourceRowsEnd(slot, sy2);
   if (step > 0) {
-    for (int64_t r = static_cast<int64_t>(sy1) + step; r < sy2; r += step)
-      keyedRow(x, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r, sx2);
+    int64_t r = static_cast<int64_t>(sy1) + step;
+    if (r < 0) r += (-r + step - 1) / step * step;
+    for (; r < end; r += step) keyedRow(x, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r, sx2);
   } else if (step < 0) {
     const int64_t spread = -static_cast<int64_t>(step);
-    for (int64_t r = static_cast<int64_t>(sy1) + 1 + nextRandom() % spread; r < sy2; r += 1 + nextRandom() % spread)
+    const int64_t first = std::max<int64_t>(sy1, 0);
+    for (int64_t r = first + 1 + nextRandom() % spread; r < end; r += 1 + nextRandom() % spread)
       keyedRow(x, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r, sx2);
   }
 }
@@ -105,7 +117,8 @@ void BltRowJitter(int32_t x, int32_t y, int32_t amount, int32_t slot, int32_t sx
     return;
   }
   const int64_t span = 2 * static_cast<int64_t>(amount);
-  for (int64_t r = sy1; r < sy2; ++r)
+  const int64_t end = sourceRowsEnd(slot, sy2);
+  for (int64_t r = std::max<int64_t>(sy1, 0); r < end; ++r)
     keyedRow(static_cast<int64_t>(x) + nextRandom() % span - amount, static_cast<int64_t>(y) + (r - sy1), slot, sx1, r,
              sx2);
 }

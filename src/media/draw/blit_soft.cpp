@@ -222,6 +222,188 @@ struct Add888Op : AddOp<uint32_t> {
   }
 };
 
+// The 16-bit formats, eight pixels at a time, with the channel layout from the tables (5-6-5 or 5-5-5).
+// Channel values stay small enough for 16-bit lanes in the add, and every channel goes through the
+// same single-precision products and truncation as the scalar op in the blend.
+bool fitsVector16(const Channels& ch) { return ch.max[0] <= 0x3FFF && ch.max[1] <= 0x3FFF && ch.max[2] <= 0x3FFF; }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int64_t alpha16Avx2(const uint16_t* s, uint16_t* d, int64_t w, const Channels& ch,
+                                                    float a, float b) {
+  int64_t col = 0;
+  const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b);
+  for (; col + 8 <= w; col += 8) {
+    const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+    const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+    const __m256i s8 = _mm256_cvtepu16_epi32(s16), d8 = _mm256_cvtepu16_epi32(d16);
+    __m256i out = _mm256_setzero_si256();
+    for (int c = 0; c < 3; ++c) {
+      const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+      const __m256i mx = _mm256_set1_epi32(static_cast<int>(ch.max[c]));
+      const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
+      const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
+      const __m256 f =
+          _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dc), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(sc), va));
+      out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_cvttps_epi32(f), count));
+    }
+    const __m128i blended = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
+    const __m128i transparent = _mm_cmpeq_epi16(s16, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
+                     _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, blended)));
+  }
+  return col;
+}
+#else
+int64_t alpha16Avx2(const uint16_t*, uint16_t*, int64_t, const Channels&, float, float) { return 0; }
+#endif
+
+struct Alpha16VecOp : AlphaOp<uint16_t, true> {
+  bool avx2 = false;
+  int64_t row(const uint16_t* s, uint16_t* d, int64_t w) const {
+    if (avx2) return alpha16Avx2(s, d, w, ch, a, b);
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
+    const __m128i zero = _mm_setzero_si128();
+    // Four pixels widened to 32-bit lanes.
+    auto blend4 = [&](__m128i s4, __m128i d4) {
+      __m128i out = zero;
+      for (int c = 0; c < 3; ++c) {
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+        const __m128i mx = _mm_set1_epi32(static_cast<int>(ch.max[c]));
+        const __m128i sc = _mm_and_si128(_mm_srl_epi32(s4, count), mx);
+        const __m128i dc = _mm_and_si128(_mm_srl_epi32(d4, count), mx);
+        const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), vb), _mm_mul_ps(_mm_cvtepi32_ps(sc), va));
+        out = _mm_or_si128(out, _mm_sll_epi32(_mm_cvttps_epi32(f), count));
+      }
+      // Sign-extend the low 16 bits so that the signed pack keeps them as they are.
+      return _mm_srai_epi32(_mm_slli_epi32(out, 16), 16);
+    };
+    for (; col + 8 <= w; col += 8) {
+      const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+      const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      const __m128i blended = _mm_packs_epi32(blend4(_mm_unpacklo_epi16(s16, zero), _mm_unpacklo_epi16(d16, zero)),
+                                              blend4(_mm_unpackhi_epi16(s16, zero), _mm_unpackhi_epi16(d16, zero)));
+      const __m128i transparent = _mm_cmpeq_epi16(s16, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
+                       _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, blended)));
+    }
+#endif
+    return col;
+  }
+};
+
+struct Add16VecOp : AddOp<uint16_t> {
+  int64_t row(const uint16_t* s, uint16_t* d, int64_t w) const {
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; col + 8 <= w; col += 8) {
+      const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+      const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      __m128i out = zero;
+      for (int c = 0; c < 3; ++c) {
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+        const __m128i mx = _mm_set1_epi16(static_cast<int16_t>(ch.max[c]));
+        const __m128i sc = _mm_and_si128(_mm_srl_epi16(s16, count), mx);
+        const __m128i dc = _mm_and_si128(_mm_srl_epi16(d16, count), mx);
+        out = _mm_or_si128(out, _mm_sll_epi16(_mm_min_epi16(_mm_add_epi16(sc, dc), mx), count));
+      }
+      const __m128i transparent = _mm_cmpeq_epi16(s16, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
+                       _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, out)));
+    }
+#endif
+    return col;
+  }
+};
+
+// Scaled add in groups, for either pixel width and any channel layout whose maxima fit 16-bit lanes:
+// pixels widened to 32-bit lanes, each channel d + trunc(s * a) with the same single-precision product,
+// and a sum above the maximum taken as unsigned (so a negative one too) becomes the maximum.
+#if defined(__x86_64__)
+template <typename P>
+__attribute__((target("avx2"))) inline __m256i load8(const P* p) {
+  if constexpr (sizeof(P) == 4) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  else return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <typename P>
+__attribute__((target("avx2"))) inline void store8(P* p, __m256i v) {
+  if constexpr (sizeof(P) == 4)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  else
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08)));
+}
+
+template <typename P>
+__attribute__((target("avx2"))) int64_t addScaledAvx2(const P* s, P* d, int64_t w, const Channels& ch, float a) {
+  int64_t col = 0;
+  const __m256 va = _mm256_set1_ps(a);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; col + 8 <= w; col += 8) {
+    const __m256i s8 = load8(s + col), d8 = load8(d + col);
+    __m256i out = zero;
+    for (int c = 0; c < 3; ++c) {
+      const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
+      const __m256i mx = _mm256_set1_epi32(static_cast<int>(ch.max[c]));
+      const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
+      const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
+      const __m256i sum = _mm256_add_epi32(dc, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sc), va)));
+      out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(sum, mx), count));
+    }
+    store8(d + col, _mm256_blendv_epi8(out, d8, _mm256_cmpeq_epi32(s8, zero)));
+  }
+  return col;
+}
+#else
+template <typename P>
+int64_t addScaledAvx2(const P*, P*, int64_t, const Channels&, float) { return 0; }
+#endif
+
+template <typename P>
+struct AddScaledVecOp : AddScaledOp<P, true> {
+  bool avx2 = false;
+  int64_t row(const P* s, P* d, int64_t w) const {
+    if (avx2) return addScaledAvx2(s, d, w, this->ch, this->a);
+    int64_t col = 0;
+#if defined(__SSE2__)
+    const __m128 va = _mm_set1_ps(this->a);
+    const __m128i zero = _mm_setzero_si128();
+    for (; col + 4 <= w; col += 4) {
+      __m128i s4, d4;
+      if constexpr (sizeof(P) == 4) {
+        s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
+        d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
+      } else {
+        s4 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + col)), zero);
+        d4 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + col)), zero);
+      }
+      __m128i out = zero;
+      for (int c = 0; c < 3; ++c) {
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(this->ch.shift[c]));
+        const __m128i mx = _mm_set1_epi32(static_cast<int>(this->ch.max[c]));
+        const __m128i sc = _mm_and_si128(_mm_srl_epi32(s4, count), mx);
+        const __m128i dc = _mm_and_si128(_mm_srl_epi32(d4, count), mx);
+        const __m128i sum = _mm_add_epi32(dc, _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sc), va)));
+        const __m128i over = _mm_or_si128(_mm_cmpgt_epi32(sum, mx), _mm_cmplt_epi32(sum, zero));
+        const __m128i v = _mm_or_si128(_mm_and_si128(over, mx), _mm_andnot_si128(over, sum));
+        out = _mm_or_si128(out, _mm_sll_epi32(v, count));
+      }
+      const __m128i transparent = _mm_cmpeq_epi32(s4, zero);
+      const __m128i result = _mm_or_si128(_mm_and_si128(transparent, d4), _mm_andnot_si128(transparent, out));
+      if constexpr (sizeof(P) == 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), result);
+      else
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + col),
+                         _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(result, 16), 16), zero));
+    }
+#endif
+    return col;
+  }
+};
+
 // Factors for which the float products stay far inside int32, so the plain conversion is exact.
 inline bool alphaInRange(float a) { return a >= 0.0f && a <= 1.0f; }
 inline bool scaleInRange(float a) { return a >= -1.0e6f && a <= 1.0e6f; }
@@ -395,8 +577,7 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
   const int64_t uLo = lowestWithQuotient(quMin), uHi = highestWithQuotient(quMax);
   const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
   const P* source = reinterpret_cast<const P*>(src.bits);
-  const int32_t* columns = zoomColumn - uBase;
-  const int32_t* rows = zoomRow - vBase;
+  const int32_t uFirst = static_cast<int32_t>(uBase), vFirst = static_cast<int32_t>(vBase);
   for (int64_t r = t.rt; r < t.rb; ++r) {
     const int64_t U0 = t.U0(t.cl, r), V0 = t.V0(t.cl, r);
     int64_t first = t.cl, end = t.cr;
@@ -407,7 +588,7 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
     int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
     P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1;
     for (int64_t c = first; c < end; ++c, U += C, V += S) {
-      const P s = source[rows[V / 360] + columns[U / 360]];
+      const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
       if (s != 0) d[c] = op(s, d[c]);
     }
   }
@@ -498,8 +679,13 @@ template <typename P>
 int blitAlpha(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   const float b = 1.0f - a;
   const Channels ch = Channels::current();
-  if constexpr (sizeof(P) == 4)
-    if (alphaInRange(a) && isLayout888(ch)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha888Op{{ch, a, b}, blitWideVectors});
+  if constexpr (sizeof(P) == 4) {
+    if (alphaInRange(a) && isLayout888(ch))
+      return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha888Op{{ch, a, b}, blitWideVectors});
+  } else {
+    if (alphaInRange(a) && fitsVector16(ch))
+      return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, Alpha16VecOp{{ch, a, b}, blitWideVectors});
+  }
   if (alphaInRange(a)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AlphaOp<P, true>{Channels::current(), a, b});
   return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AlphaOp<P, false>{Channels::current(), a, b});
 }
@@ -507,8 +693,11 @@ int blitAlpha(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_
 template <typename P>
 int blitAddScaled(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
                   int32_t sy2) {
-  if (scaleInRange(a)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AddScaledOp<P, true>{Channels::current(), a});
-  return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AddScaledOp<P, false>{Channels::current(), a});
+  const Channels ch = Channels::current();
+  if (scaleInRange(a) && fitsVector16(ch))
+    return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AddScaledVecOp<P>{{ch, a}, blitWideVectors});
+  if (scaleInRange(a)) return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AddScaledOp<P, true>{ch, a});
+  return straight<P>(dx, dy, slot, sx1, sy1, sx2, sy2, AddScaledOp<P, false>{ch, a});
 }
 
 template <typename P>
@@ -547,6 +736,8 @@ int BlitAlpha32(int32_t dx, int32_t dy, float a, int32_t slot, int32_t sx1, int3
   return blitAlpha<uint32_t>(dx, dy, a, slot, sx1, sy1, sx2, sy2);
 }
 int BlitAdd16(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  const Channels ch = Channels::current();
+  if (fitsVector16(ch)) return straight<uint16_t>(dx, dy, slot, sx1, sy1, sx2, sy2, Add16VecOp{{ch}});
   return straight<uint16_t>(dx, dy, slot, sx1, sy1, sx2, sy2, AddOp<uint16_t>{Channels::current()});
 }
 int BlitAdd32(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
