@@ -57,7 +57,19 @@ void stretchRows(uint8_t* dstBits, int32_t dstPitch, int32_t dw, int32_t dh, con
       std::memcpy(d, s, static_cast<size_t>(dw) * sizeof(P));
       continue;
     }
-    for (int32_t x = 0; x < dw; ++x) d[x] = s[static_cast<int32_t>(static_cast<int64_t>(x) * sw / dw)];
+    // Column x takes x * sw / dw, stepped without a division per pixel: q and r are its quotient
+    // and remainder.
+    int32_t q = 0, r = 0;
+    const int32_t stepQ = sw / dw, stepR = sw % dw;
+    for (int32_t x = 0; x < dw; ++x) {
+      d[x] = s[q];
+      q += stepQ;
+      r += stepR;
+      if (r >= dw) {
+        r -= dw;
+        ++q;
+      }
+    }
   }
 }
 

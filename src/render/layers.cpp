@@ -104,12 +104,15 @@ std::vector<Keyed>& SortScratch() {
 
 // The sorting layers' draw order: each child, taken in ascending index, goes before the first
 // earlier-placed child whose key is strictly greater, else at the end. With keys that order strictly
-// that is a stable sort; a NaN depth compares greater than nothing and nothing compares greater than
-// it, which no sort expresses, so then the placement is done one child at a time as described.
+// that is a sort by key and then index. A NaN depth compares greater than nothing and nothing compares
+// greater than it, which no sort expresses, so then the children are placed one at a time as described.
 void OrderByDepth(std::vector<Keyed>& list) {
   const bool anyNaN = std::any_of(list.begin(), list.end(), [](const Keyed& k) { return std::isnan(k.depth); });
   if (!anyNaN) {
-    std::stable_sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) { return a.depth < b.depth; });
+    // Ties broken by index give the stable order without the buffer a stable sort would allocate.
+    std::sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) {
+      return a.depth < b.depth || (a.depth == b.depth && a.index < b.index);
+    });
     return;
   }
   for (size_t i = 1; i < list.size(); ++i) {
@@ -162,7 +165,9 @@ void Run(int32_t n) {
     if constexpr (order == Order::Depth)
       OrderByDepth(list);
     else
-      std::stable_sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) { return a.bottom < b.bottom; });
+      std::sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) {
+        return a.bottom < b.bottom || (a.bottom == b.bottom && a.index < b.index);
+      });
     for (const Keyed& k : list) {
       ObjectRecord& c = Event::EventTable[k.index].body.obj;
       PlaceAndDraw(view, k.index, c);

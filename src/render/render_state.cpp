@@ -3,6 +3,7 @@
 #include "core/angles.h"
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "core/object_pass.h"
 
 namespace ObjDraw {
 
@@ -19,6 +20,7 @@ void ResetRenderState() {
   Engine::cEvtID = 0;
   Event::SceneView = SceneViewRecord{};
   Angle::SetUnits(256);
+  Event::ResetFramePass();
 }
 
 }  // namespace ObjDraw

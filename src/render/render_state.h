@@ -43,8 +43,9 @@ inline float LowerNegative(float v) { return v < 0.0f ? static_cast<float>(v - 0
 // The draw position as the draw types take it.
 inline int32_t DrawPos(float v) { return Num::TruncToInt(v); }
 
-// Puts the frame state above, and the engine-wide values the drawing reads (3D flag, frame parity,
-// work sprite, game size, scene view, angle units, running event), back to their start values.
+// Puts the frame state above, the time of the last skip decision, and the engine-wide values the
+// drawing reads (3D flag, frame parity, work sprite, game size, scene view, angle units, running
+// event) back to their start values.
 void ResetRenderState();
 
 }  // namespace ObjDraw

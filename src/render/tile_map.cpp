@@ -111,7 +111,8 @@ void DrawBlinkB(int32_t n, int32_t ox, int32_t oy, int32_t fc, int32_t fr, int32
 void BuildDrawTable() {
   MapDrawTable = {DrawKeyed, DrawOpaque, DrawKeyed, DrawKeyed, DrawKeyed,
                   DrawKeyed, Dispatch::NoOp, DrawBlinkA, DrawBlinkB, DrawKeyed};
-  if (Engine::s3DFlg != 0)
+  // Without a 3D device the blended modes keep their 2D form.
+  if (Engine::s3DFlg != 0 && ObjDraw::Has3DDevice())
     for (int32_t m : kWaitingModes) MapDrawTable[m] = Dispatch::NoOp;
 }
 

@@ -27,7 +27,8 @@ inline constexpr int32_t kMapDrawModeCount = 10;
 
 extern std::array<MapDrawFn, kMapDrawModeCount> MapDrawTable;
 
-// Fills MapDrawTable; reads s3DFlg for the blended modes 4 and 5.
+// Fills MapDrawTable; the blended modes 4 and 5 take their 3D form only with 3D drawing on and a 3D
+// device present, else they draw as mode 0.
 void BuildDrawTable();
 
 // Modes whose 3D form is still to come; with 3D drawing off they draw as mode 0 anyway.

@@ -249,3 +249,75 @@ TEST_F(LayerTest, ChildrenKeepNoStaleLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+using probe::RenderScene;
+
+// One whole frame through the pass: a scrolled tile map, a depth-sorted layer whose children overlap
+// and are clipped to the layer's rectangle, and top-level sprites turned, stretched and keyed. The
+// picture is the same at both depths.
+class WholeFrameTest : public ::testing::TestWithParam<platform::PixelFormat> {};
+
+TEST_P(WholeFrameTest, MapLayerAndSprites) {
+  RenderScene scene(GetParam(), 24, 12, 12);
+  auto pic = probe::coordSurface(4, 4, GetParam());
+  pic->setColorKey(probe::coord(0, 0));
+  const int32_t img = scene.addImage(*pic);
+  elDraw::SpriteTable[RenderScene::kWorkSlot].surface->setColorKey(probe::coord(0, 0));
+  const int32_t map = scene.addMap(4, 2, {3, 0, 1, 2, 0, 2, 0, 3}, 2, img, 2);
+
+  Event::topCount = 4;
+  Event::childFirst = 5;
+  Event::childCount = 4;
+  EventEntry& m = RenderScene::E(0);
+  m.EventState = Event::State::Active;
+  m.EventKind = Event::Kind::TileMap;
+  m.body.obj.motionMode = RenderScene::kPausedMode;
+  m.body.obj.b[0] = map;
+  m.body.obj.cXnpos = -3.0f;
+  m.body.obj.cYnpos = -1.0f;
+
+  EventEntry& l = RenderScene::E(1);
+  l.EventState = Event::State::Active;
+  l.EventKind = Event::Kind::LayerZ;
+  ObjectRecord& lr = l.body.obj;
+  lr.motionMode = RenderScene::kPausedMode;
+  lr.dLayer = 3;
+  lr.dZoom = 100.0f;
+  lr.cXnpos = -10.5f;
+  lr.dDwType = 1;
+  lr.dDrawX1 = 12;
+  lr.dDrawY1 = 0;
+  lr.dDrawX2 = 22;
+  lr.dDrawY2 = 6;
+  RenderScene::Sprite(5, img, DrawType::Opaque, 4.0f, 1.0f, 4, 4, 3).cZnpos = 2.0f;
+  RenderScene::Sprite(6, img, DrawType::Keyed, 6.0f, 2.0f, 4, 4, 3).cZnpos = 1.0f;
+  RenderScene::Sprite(7, img, DrawType::Opaque, 9.5f, 3.0f, 4, 4, 3).cZnpos = 5.0f;
+  RenderScene::Sprite(8, img, DrawType::Opaque, 0.0f, 0.0f, 4, 4, 4);  // another layer's
+
+  RenderScene::Sprite(2, img, DrawType::Rotate, 1.0f, 7.0f, 4, 4).dAngle = 128;
+  ObjectRecord& s = RenderScene::Sprite(3, img, DrawType::ScaledKeyed, 7.0f, 8.0f, 4, 4);
+  s.dSXsiz = 8;
+  s.dSYsiz = 2;
+
+  Event::FramePass();
+  EXPECT_EQ(probe::Letters(*scene.draw.target, *pic),
+            "........................\n"
+            "...kl..cdij....abcd.....\n"
+            "...op..ghmn....efghcd...\n"
+            ".....ij..kl....ijklgab..\n"
+            ".....mn..op....mnopkef..\n"
+            ".................mnoij..\n"
+            "........................\n"
+            "........................\n"
+            "..pon...................\n"
+            "..lkj..bbccdd...........\n"
+            "..hgfiijjkkll...........\n"
+            "........................\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, WholeFrameTest, ::testing::Values(platform::kFormat565, platform::kFormatX8R8G8B8),
+                         [](const auto& info) { return info.param.bytesPerPixel == 2 ? "Bits16" : "Bits32"; });
+
+}  // namespace

@@ -39,6 +39,7 @@ struct RenderScene {
     Event::SceneView = SceneViewRecord{0, 0, w, h, 0, {0, 0, 0}};
     draw.put(kWorkSlot, platform::Surface::create(w > h ? w : h, w > h ? w : h, f), "work");
     Engine::workSprite = kWorkSlot;
+    elDraw::stretchCaps = 1;
     Event::AllocateTable(events);
     Event::topCount = 0;
     Event::childFirst = 0;
