@@ -4,23 +4,23 @@
 
 #include <array>
 
-#include "core/globals.h"
-#include "core/scene_loader.h"
 #include "core/event_table.h"
 #include "core/frame_pacing.h"
+#include "core/globals.h"
 #include "core/object_pass.h"
-#include "render/render_state.h"
+#include "core/scene_loader.h"
+#include "core/shutdown.h"
+#include "core/startup.h"
 #include "core/switches.h"
 #include "core/window_proc.h"
 #include "core/window_setup.h"
-#include "core/shutdown.h"
-#include "core/startup.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 #include "platform/clock.h"
 #include "platform/sdl_events.h"
 #include "platform/services.h"
 #include "platform/window.h"
+#include "render/render_state.h"
 
 namespace App {
 
@@ -246,8 +246,7 @@ void GameFrame() {
     }
     Engine::sMse_LC = Engine::sMse_RC = Engine::sMse_LP = 0;
     Engine::sMse_RP = Engine::sMse_LD = Engine::sMse_RD = 0;
-    for (int32_t& f : Engine::ReplayInput) f = 0;
-    if (frameHooks.clearReplayFlags) frameHooks.clearReplayFlags();
+    for (int32_t& f : Engine::ReplayInput) f = 0;  // the input replay's flags last one frame
     if (Engine::saveRequest != 0) {
       // A failed write is reported by the save layer; the frame goes on.
       if (frameHooks.writeSave) frameHooks.writeSave(nullptr);

@@ -48,7 +48,6 @@ struct FrameHooks {
   void (*fadeFlat)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) = nullptr;
   int32_t (*writeSave)(const char* name) = nullptr;  // the requested save slot when name is null; 1 = written
   void (*musicPoll)(uint32_t now) = nullptr;      // the end-of-tune check, at most once a second
-  void (*clearReplayFlags)() = nullptr;           // the input replay's per-frame flags
   void (*afterPresent)() = nullptr;               // right after a game frame was presented
   bool (*cursorInClient)(int32_t& x, int32_t& y) = nullptr;  // the cursor over the client area, or false
 };

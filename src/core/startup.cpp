@@ -11,7 +11,6 @@
 #include "core/object_pass.h"
 #include "core/random.h"
 #include "core/scene_file.h"
-#include "core/scene_loader.h"
 #include "core/shutdown.h"
 #include "core/variables.h"
 #include "media/draw/display.h"
@@ -19,11 +18,11 @@
 #include "media/draw/sprites.h"
 #include "media/music/tune_library.h"
 #include "platform/encoding.h"
-#include "render/draw_types.h"
-#include "render/tile_map.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/window.h"
+#include "render/draw_types.h"
+#include "render/tile_map.h"
 
 namespace App {
 
