@@ -281,13 +281,33 @@ TEST_F(FrameLoop, EscapeQuitsAtOnceButNotWhileASceneLoads) {
   EXPECT_FALSE(window().isOpen());
 }
 
-TEST_F(FrameLoop, AltF4OnlyAfterTheInputLayerStarted) {
+TEST_F(FrameLoop, AltKeysOnlyAfterTheInputLayerStartedAndNotWhileLoading) {
   Playing();
+  static int writes = 0;
+  writes = 0;
+  App::writeStateFile = [](const char*) -> int32_t { return ++writes, 0; };
   App::inputStarted = 0;
   Post(WindowMessageKind::SysKeyDown, Key::F4, true);
+  Post(WindowMessageKind::SysKeyDown, Key::Return, true);
   RunLoop(3);
   EXPECT_EQ(App::shutdownDone, 0);
+  EXPECT_EQ(writes, 0);
+
   App::inputStarted = 1;
+  Engine::sScene = 2;
+  Engine::sceneLoadPending = 1;
+  App::GameFrame();  // the load has begun: the engine is busy
+  Post(WindowMessageKind::SysKeyDown, Key::F4, true);
+  Post(WindowMessageKind::SysKeyDown, Key::Return, true);
+  RunLoop(2);
+  EXPECT_EQ(App::shutdownDone, 0);
+  EXPECT_EQ(writes, 0);
+  FinishLoad();
+
+  Post(WindowMessageKind::SysKeyDown, Key::Return, true);
+  RunLoop(1);
+  EXPECT_EQ(writes, 2);  // the write before the restart and the restart's own; both refused
+  EXPECT_EQ(App::shutdownDone, 0);
   Post(WindowMessageKind::SysKeyDown, Key::F4, true);
   EXPECT_LT(RunLoop(20), 20);
   EXPECT_EQ(App::shutdownDone, 1);
