@@ -345,7 +345,9 @@ int ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int3
         const Interval both{std::max(ix.first, iy.first), std::min(ix.end, iy.end)};
         if (both.first < both.end) spans[count++] = both;
       }
-  std::sort(spans, spans + count, [](const Interval& l, const Interval& r2) { return l.first < r2.first; });
+  // At most eight stretches: a plain insertion sort by first step.
+  for (int i = 1; i < count; ++i)
+    for (int j = i; j > 0 && spans[j].first < spans[j - 1].first; --j) std::swap(spans[j], spans[j - 1]);
   int64_t next = 0;  // steps below this are done
   for (int i = 0; i < count; ++i) {
     int64_t a = std::max(spans[i].first, next);
