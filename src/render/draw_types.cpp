@@ -225,32 +225,6 @@ void Digits(int32_t n) {
   if (r->l[0] < 0) glyph(10, x - count * advance);
 }
 
-// ---- Row effects (10, 11, 12). Rows of the cell outside its picture draw nothing; they are not walked,
-// so a cell of a billion rows costs no more than the picture's own rows.
-
-struct Rows {
-  int32_t y, sy1, sy2;
-};
-
-// Cuts the rows [sy1, sy2) to the picture's rows [0, height), moving y with sy1 by whole multiples of
-// `step` so that the rows kept land where they would have. The rows drawn are sy1 + k step from k = 0,
-// or from k = 1 when the first row is left out.
-bool CutRows(int32_t slot, int64_t y, int64_t sy1, int64_t sy2, int64_t step, bool firstRowOut, Rows& out) {
-  const platform::Surface* s = elDraw::ObjectSurface(slot);
-  if (s == nullptr) return false;
-  if (sy2 > s->height()) sy2 = s->height();
-  if (sy1 < 0 && sy2 > sy1) {
-    int64_t k = (-sy1 + step - 1) / step;  // the first k whose row is not above the picture
-    if (firstRowOut) --k;
-    const int64_t skip = k * step;
-    sy1 += skip;
-    y += skip;
-  }
-  if (!FitsInt32(y) || !FitsInt32(sy1)) return false;
-  out = Rows{static_cast<int32_t>(y), static_cast<int32_t>(sy1), static_cast<int32_t>(sy2)};
-  return true;
-}
-
 }  // namespace
 
 int32_t RotationDegrees(int32_t angle) {
@@ -269,34 +243,34 @@ void ScaledBlinkA(int32_t n) { Stretched<Bits16, Put::Keyed, Blink::WhileSet>(n)
 void ScaledBlinkB(int32_t n) { Stretched<Bits16, Put::Keyed, Blink::WhileClear>(n); }
 void Number(int32_t n) { Digits<Bits16, Put::Keyed>(n); }
 
+// Row effects (10, 11, 12): the blit layer walks only the rows the picture has, so a cell of a
+// billion rows costs no more than the picture's own rows.
 void Mosaic(int32_t n) {
   ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   if (r->dDwSize < 1) r->dDwSize = 1;
   const int32_t slot = BlitSprite(*r);
-  Rows rows;
-  if (slot == 0 || !CutRows(slot, DrawPos(r->dYdwpos), r->dDrawY1, r->dDrawY2, r->dDwSize, false, rows)) return;
-  elDraw::BltRowMosaic(DrawPos(r->dXdwpos), rows.y, r->dDwSize, slot, r->dDrawX1, rows.sy1, r->dDrawX2, rows.sy2);
+  if (slot == 0) return;
+  elDraw::BltRowMosaic(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), r->dDwSize, slot, r->dDrawX1, r->dDrawY1,
+                       r->dDrawX2, r->dDrawY2);
 }
 
 void Scanline(int32_t n) {
   const ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
-  const int32_t step = r->dLineIv != 0 ? r->dLineIv : 1;
   const int32_t slot = BlitSprite(*r);
-  Rows rows;
-  // A negative step spaces the rows at random: no whole multiple keeps them, so the cut starts afresh.
-  if (slot == 0 || !CutRows(slot, DrawPos(r->dYdwpos), r->dDrawY1, r->dDrawY2, step > 0 ? step : 1, true, rows)) return;
-  elDraw::BltScanlines(DrawPos(r->dXdwpos), rows.y, step, slot, r->dDrawX1, rows.sy1, r->dDrawX2, rows.sy2);
+  if (slot == 0) return;
+  elDraw::BltScanlines(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), r->dLineIv != 0 ? r->dLineIv : 1, slot,
+                       r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
 }
 
 void Jitter(int32_t n) {
   const ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   const int32_t slot = BlitSprite(*r);
-  Rows rows;
-  if (slot == 0 || !CutRows(slot, DrawPos(r->dYdwpos), r->dDrawY1, r->dDrawY2, 1, false, rows)) return;
-  elDraw::BltRowJitter(DrawPos(r->dXdwpos), rows.y, r->dGapSz, slot, r->dDrawX1, rows.sy1, r->dDrawX2, rows.sy2);
+  if (slot == 0) return;
+  elDraw::BltRowJitter(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), r->dGapSz, slot, r->dDrawX1, r->dDrawY1,
+                       r->dDrawX2, r->dDrawY2);
 }
 
 void Alpha16(int32_t n) { Composed<Bits16, Put::Alpha>(n); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "core/angles.h"
 #include "core/dispatch.h"
@@ -178,6 +179,29 @@ TEST_P(DrawTypeTest, EachTwoDimensionalTypeDrawsItsPicture) {
     Engine::dHalfAB = c.parity;
     ObjDraw::Draw(0);
     EXPECT_EQ(Shown(), Frame(c.expected)) << "dDrawFn " << c.drawFn << " parity " << c.parity;
+  }
+}
+
+// The 50/50 blends over black: every pixel the opaque twin places, halved channel by channel.
+TEST_P(DrawTypeTest, HalfBlendsHalveThePictureTheyPlace) {
+  const uint32_t mask = GetParam().bytesPerPixel == 4 ? elDraw::halfMask32 : elDraw::halfMask16;
+  for (const auto [half, opaque] : {std::pair{DrawType::Half, DrawType::Opaque},
+                                    std::pair{DrawType::ScaledHalf, DrawType::ScaledOpaque}}) {
+    auto place = [&](int32_t fn) {
+      Clear();
+      ObjectRecord& r = Sprite(fn, 2.0f, 1.0f);
+      r.dSXsiz = 8;
+      r.dSYsiz = 4;
+      ObjDraw::Draw(0);
+      auto out = platform::Surface::create(kW, kH, GetParam());
+      platform::copy(*out, 0, 0, *scene.draw.target, platform::Rect{0, 0, kW, kH});
+      return out;
+    };
+    const auto placed = place(opaque);
+    const auto blended = place(half);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        EXPECT_EQ(probe::get(*blended, x, y), (probe::get(*placed, x, y) >> 1) & mask) << half << " " << x << "," << y;
   }
 }
 
