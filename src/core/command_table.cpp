@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "commands/animation.h"
 #include "commands/arithmetic.h"
 #include "commands/flow.h"
 #include "commands/system.h"
@@ -53,18 +54,23 @@ constexpr Slot kCommands[] = {
     {44, Cmd::JumpIfLessEqual},
     {45, Cmd::DecayVar},
     {47, Cmd::AddRandomVar},
+    {54, Cmd::SetAnimation},
     {68, Cmd::GetDigit},
     {69, Cmd::ShiftRightVar},
     {70, Cmd::ShiftLeftVar},
     {72, Cmd::JumpIfActive},
     {73, Cmd::OrVar},
     {74, Cmd::SetEventVar},
+    {80, Cmd::AnimateLoop},
+    {81, Cmd::AnimateOnce},
     {98, Cmd::DivVar},
     {109, Cmd::ClampVarMagnitude},
+    {112, Cmd::SetSizePercent},
     {114, Cmd::MulAddVar},
     {126, Cmd::JumpIfInRange},
     {127, Cmd::CallIfInRange},
     {141, Cmd::AbsVar},
+    {179, Cmd::ApplyFrame},
     {184, Cmd::SetArrayItem},
     {185, Cmd::SetArrayItemAt},
     {186, Cmd::GetArrayItem},
@@ -76,8 +82,12 @@ constexpr Slot kCommands[] = {
     {205, Cmd::GetCos4096},
     {206, Cmd::CallIfElse},
     {213, Cmd::RandomBetween},
+    {225, Cmd::AnimateLoopBackward},
+    {226, Cmd::AnimateOnceBackward},
     {233, Cmd::JumpIfStopped},
     {234, Cmd::JumpIfInactive},
+    {237, Cmd::SetDrawTextChar},
+    {238, Cmd::SwitchAnimation},
 };
 
 // The one list of opcodes whose command is still to come. A command that lands moves from here
@@ -85,18 +95,18 @@ constexpr Slot kCommands[] = {
 constexpr int32_t kWaitingSlots[] = {
     2, 3, 9, 10, 11, 12, 13, 19, 21, 24, 25,
     27, 28, 29, 30, 31, 34, 35, 38, 46, 48, 49,
-    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
-    66, 67, 71, 75, 76, 77, 78, 79, 80, 81, 82,
+    50, 51, 52, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
+    66, 67, 71, 75, 76, 77, 78, 79, 82,
     83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97,
-    99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 111, 112, 113,
+    99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 111, 113,
     115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 128, 129, 130, 131, 132,
     133, 134, 135, 136, 137, 138, 139, 140, 142, 143, 144, 145, 146, 147, 148,
     149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164,
-    165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
+    165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 180,
     181, 182, 183, 188, 189, 190, 191, 192, 196,
     197, 198, 199, 200, 201, 202, 203, 207, 208, 209, 210, 211, 212,
-    214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229,
-    230, 231, 232, 235, 236, 237, 238, 239, 240, 241, 242,
+    214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 227, 228, 229,
+    230, 231, 232, 235, 236, 239, 240, 241, 242,
 };
 
 }  // namespace
