@@ -5,6 +5,7 @@
 
 #include "commands/arithmetic.h"
 #include "commands/flow.h"
+#include "commands/system.h"
 #include "core/dispatch.h"
 #include "core/event_reset.h"
 
@@ -36,6 +37,8 @@ constexpr Slot kCommands[] = {
     {17, Cmd::ResetEvent},
     {20, Cmd::CallEvent},
     {32, Cmd::SubVar},
+    {36, Cmd::ChangeScene},
+    {37, Cmd::Quit},
     {39, Cmd::JumpIfNotEqual},
     {40, Cmd::JumpIfEqual},
     {41, Cmd::JumpIfGreater},
@@ -54,7 +57,7 @@ constexpr Slot kCommands[] = {
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
     2, 3, 7, 9, 10, 11, 12, 13, 18, 19, 21, 22, 23, 24, 25, 26,
-    27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 45, 46, 47, 48, 49,
+    27, 28, 29, 30, 31, 33, 34, 35, 38, 45, 46, 47, 48, 49,
     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
     66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82,
     83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98,

@@ -21,8 +21,13 @@ std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
-void RecordKind(int32_t n) { Calls().push_back("k" + std::to_string(n)); }
-void RecordDraw(int32_t n) { Calls().push_back("d" + std::to_string(n)); }
+void Record(char what, int32_t n) {
+  std::string call(1, what);
+  call += std::to_string(n);
+  Calls().push_back(std::move(call));
+}
+void RecordKind(int32_t n) { Record('k', n); }
+void RecordDraw(int32_t n) { Record('d', n); }
 
 class ObjectPassTest : public ::testing::Test {
  protected:

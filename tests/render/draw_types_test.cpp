@@ -185,7 +185,7 @@ TEST_P(DrawTypeTest, EachTwoDimensionalTypeDrawsItsPicture) {
 // The 50/50 blends over black: every pixel the opaque twin places, halved channel by channel.
 TEST_P(DrawTypeTest, HalfBlendsHalveThePictureTheyPlace) {
   const uint32_t mask = GetParam().bytesPerPixel == 4 ? elDraw::halfMask32 : elDraw::halfMask16;
-  for (const auto [half, opaque] : {std::pair{DrawType::Half, DrawType::Opaque},
+  for (const auto& [half, opaque] : {std::pair{DrawType::Half, DrawType::Opaque},
                                     std::pair{DrawType::ScaledHalf, DrawType::ScaledOpaque}}) {
     auto place = [&](int32_t fn) {
       Clear();

@@ -1,0 +1,21 @@
+// The program's entry: keeps the command line, loads the tune library, reads the switches and the scene
+// file with its start-up settings, decides the window and the colour depth, opens the window, sets up
+// the display and runs the message loop until the quit message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace App {
+
+// Puts every hook of the window procedure, the frame loop and the scene loader in place over the
+// modules of this build (engine start and tests). Entries already set are kept.
+void ConnectEngine();
+
+// Runs the program with the arguments after the program name ("--game" already taken out); the
+// process's exit code.
+int32_t WinMain(std::string_view program, const std::vector<std::string>& args);
+
+}  // namespace App

@@ -1,0 +1,46 @@
+// The orderly shut-down and the restart into another display mode. Both release routines run at most
+// once, whoever asks first: Esc, Alt+F4, the close box, a script's quit request, a failure, the restart.
+#pragma once
+
+#include <cstdint>
+
+namespace App {
+
+inline int32_t engineReleased = 0;   // the engine's data release has started
+inline int32_t tempFileWritten = 0;  // "tketemp.bin" was written in this run: a restart is under way
+inline int32_t releaseDone = 0;      // once-flag of ReleaseEngine
+inline int32_t shutdownDone = 0;     // once-flag of Shutdown
+
+// The devices, released in this order; null entries were never created.
+struct DeviceReleases {
+  void (*fadeFlat)(int32_t flat) = nullptr;
+  void (*music)() = nullptr;
+  void (*device3D)() = nullptr;
+  void (*input)() = nullptr;
+  void (*fonts)() = nullptr;
+  void (*sound)() = nullptr;
+};
+inline DeviceReleases deviceReleases;
+
+// Writes the running state to "tketemp.bin" for a restart; the writer the save layer installs (1 =
+// written). Without it nothing can be written and no restart happens.
+inline int32_t (*writeStateFile)(const char* name) = nullptr;
+
+// Writes "tketemp.bin" once, unless the engine is busy (start-up or a scene load, also one that is only
+// pending) or already released.
+void WriteTempFile();
+
+// Restarts in window mode `mode` with colour code `color`: 1 when the restart went ahead, 0 when the
+// state file could not be written (the request stays standing and is tried again next frame).
+int32_t Restart(int32_t mode, int32_t color);
+
+// Releases the engine's own data: the scene, the scene file, the engine's sprites, the tune library.
+void ReleaseEngine();
+
+// The orderly shut-down: the engine's data, then every device, then the window is asked to close.
+int32_t Shutdown();
+
+// Puts the flags above back to their start values (a new run, tests).
+void ResetShutdown();
+
+}  // namespace App
