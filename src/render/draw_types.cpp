@@ -33,6 +33,11 @@ platform::Surface* WorkSurface() {
   return Engine::workSprite != 0 ? elDraw::ObjectSurface(Engine::workSprite) : nullptr;
 }
 
+// Whether (x1, y1)-(x2, y2) is a rectangle of at least one pixel lying wholly inside the surface.
+bool NonEmptyInside(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2 && x2 <= s.width() && y2 <= s.height();
+}
+
 // Draws into the work sprite for the time of one call, then puts the draw target back.
 template <typename F>
 void IntoWorkSprite(platform::Surface* work, F&& draw) {
@@ -135,6 +140,12 @@ void Stretched(int32_t n) {
   const int32_t slot = SoftSprite(*r);
   platform::Surface* work = WorkSurface();
   if (slot == 0 || work == nullptr) return;
+  // A stretch the blit layer refuses would leave the work sprite as an earlier draw left it, and that
+  // picture would be put on screen: such a cell or size draws nothing.
+  const platform::Surface* soft = elDraw::ObjectSurface(slot);
+  if (soft == nullptr || !NonEmptyInside(*soft, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2) ||
+      !NonEmptyInside(*work, 0, 0, r->dSXsiz, r->dSYsiz))
+    return;
   IntoWorkSprite(work, [&] {
     elDraw::BltStretch(0, 0, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2, r->dSXsiz, r->dSYsiz);
   });

@@ -309,6 +309,38 @@ TEST_P(DrawTypeTest, StretchWiderOrTallerThanTheGameDrawsNothing) {
   }
 }
 
+// A stretch that cannot be made (a cell past the picture or turned inside out, a size the work sprite
+// cannot hold) draws nothing: never what an earlier draw left in the work sprite.
+TEST_P(DrawTypeTest, RefusedStretchesDrawNothingFromTheWorkSprite) {
+  struct Case {
+    const char* what;
+    int32_t x2, y2, w, h;
+  };
+  const Case cases[] = {
+      {"cell past the picture", 5, 4, 8, 4},
+      {"cell inside out", -1, 4, 8, 4},
+      {"taller than the work sprite", 4, 4, 8, kW + 1},
+  };
+  for (int32_t fn : {2, 3, 16, 17, 18, 19, 23, 33, 34}) {
+    for (const Case& c : cases) {
+      Clear();
+      // Left over from an earlier draw: a picture in the work sprite's corner.
+      platform::copy(*elDraw::ObjectSurface(RenderScene::kWorkSlot), 0, 0, *legend, platform::Rect{0, 0, 4, 4});
+      ObjectRecord& r = Sprite(fn, 2.0f, 1.0f);
+      r.dDrawX2 = c.x2;
+      r.dDrawY2 = c.y2;
+      r.dSXsiz = c.w;
+      r.dSYsiz = c.h;
+      r.dBlend = 100;
+      Engine::gameHeight = c.h;  // the game may be taller than it is wide; the work sprite is not
+      Engine::dHalfAB = fn == 19 ? 0 : 1;
+      ObjDraw::Draw(0);
+      Engine::gameHeight = kH;
+      EXPECT_EQ(Shown(), kBlank) << fn << " " << c.what;
+    }
+  }
+}
+
 // The composed blends must look exactly as blending straight onto the target would, wherever the
 // cell lies against the clip rectangle.
 TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
