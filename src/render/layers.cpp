@@ -93,7 +93,7 @@ enum class Order { Index, Depth, Bottom };
 struct Keyed {
   int32_t index;
   float depth;     // Order::Depth
-  int32_t bottom;  // Order::Bottom
+  int64_t bottom;  // Order::Bottom: a sum of two data words, so it cannot wrap
 };
 
 // Scratch for the sorting layers; grows to the largest child count seen and is then reused.
@@ -160,7 +160,7 @@ void Run(int32_t n) {
       if constexpr (order == Order::Depth)
         list.push_back({i, c->cZnpos, 0});
       else
-        list.push_back({i, 0.0f, Num::WrapAdd(Num::TruncToInt(c->cYnpos), c->cHitY2)});
+        list.push_back({i, 0.0f, static_cast<int64_t>(Num::TruncToInt(c->cYnpos)) + c->cHitY2});
     }
     if constexpr (order == Order::Depth)
       OrderByDepth(list);
