@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "core/angles.h"
 #include "core/dispatch.h"
@@ -19,9 +18,7 @@ namespace ObjDraw {
 
 namespace {
 
-bool FitsInt32(int64_t v) {
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
+using Num::FitsInt32;
 
 // The two sprites of an event's image: the blit sprite for fast copies, the software sprite (system
 // memory) for the software blitters. 0 when the image is not one the scene loaded.
