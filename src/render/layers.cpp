@@ -62,7 +62,7 @@ void PlaceAndDraw(const LayerView& v, int32_t childIndex, ObjectRecord& c) {
   c.cYpos = c.cYnpos;
   c.cZpos = c.cZnpos;
   if (ZoomsAboutHotSpot(c.dDrawFn)) {
-    const float m = l.dFallSp != 0 ? static_cast<float>((v.zoom * c.dZoom) * 0.01) : v.zoom;
+    const float m = l.dFallSp != 0 ? ObjDraw::ZoomFactor(v.zoom * c.dZoom) : v.zoom;
     c.dXdwpos = static_cast<float>(l.centerX) +
                 m * ((c.cXnpos + static_cast<float>(c.centerX)) - (static_cast<float>(l.centerX) + l.cXnpos)) -
                 static_cast<float>(c.centerX);
