@@ -114,6 +114,12 @@ void Composed(int32_t n) {
   const int64_t x2 = static_cast<int64_t>(x) + r->cellW, y2 = static_cast<int64_t>(y) + r->cellH;
   if (!FitsInt32(x2) || !FitsInt32(y2)) return;  // wholly off any surface
   const float factor = BlendFactor(r->dBlend);
+  // A cell larger than the work sprite cannot be fetched into it whole, and the square put back would
+  // carry what an earlier draw left there: such a cell blends in place, which looks the same.
+  if (r->cellW > work->width() || r->cellH > work->height()) {
+    PutRect<D, put>(x, y, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+    return;
+  }
 
   const platform::Rect savedClip = elDraw::clipRect;
   elDraw::clipRect = platform::Rect{0, 0, Engine::gameWidth, Engine::gameHeight};

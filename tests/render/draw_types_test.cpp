@@ -397,6 +397,50 @@ TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
   }
 }
 
+// A cell wider than the work sprite cannot be composed there: it blends straight onto the target, so
+// it still looks as blending in place would, never over what the work sprite held before.
+TEST_P(DrawTypeTest, CellsWiderThanTheWorkSpriteBlendInPlace) {
+  const bool wide = GetParam().bytesPerPixel == 4;
+  auto big = probe::coordSurface(kW + 4, 4, GetParam());
+  const int32_t img = scene.addImage(*big);
+  auto half = +[](int32_t x, int32_t y, float, int32_t s, int32_t a, int32_t b, int32_t c, int32_t d) {
+    return elDraw::BlitHalf16(x, y, s, a, b, c, d);
+  };
+  auto half32 = +[](int32_t x, int32_t y, float, int32_t s, int32_t a, int32_t b, int32_t c, int32_t d) {
+    return elDraw::BlitHalf32(x, y, s, a, b, c, d);
+  };
+  struct Case {
+    int32_t drawFn;
+    int (*direct)(int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t, int32_t);
+  };
+  const Case cases[] = {
+      {DrawType::Alpha, wide ? elDraw::BlitAlpha32 : elDraw::BlitAlpha16},
+      {DrawType::Half, wide ? half32 : half},
+      {DrawType::AddFactor, wide ? elDraw::BlitAddScaled32 : elDraw::BlitAddScaled16},
+  };
+  auto background = [&](platform::Surface& s) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) probe::set(s, x, y, probe::coord(x + 3, y) * 3 + 0x0841);
+  };
+  for (const Case& c : cases) {
+    // What an earlier draw left in the work sprite.
+    platform::fill(*elDraw::ObjectSurface(RenderScene::kWorkSlot), probe::coord(1, 1));
+    elDraw::clipRect = platform::Rect{0, 0, 6, kH};  // a layer's clip, narrower than the game
+    background(*scene.draw.target);
+    ObjectRecord& r = RenderScene::Sprite(0, img, c.drawFn, -5.0f, 1.0f, kW + 4, 4);
+    r.dBlend = 37;
+    ObjDraw::Draw(0);
+    auto expected = platform::Surface::create(kW, kH, GetParam());
+    background(*expected);
+    platform::Surface* target = elDraw::drawTarget;
+    elDraw::drawTarget = expected.get();
+    c.direct(-5, 1, ObjDraw::BlendFactor(37), scene.softSlots.back(), 0, 0, kW + 4, 4);
+    elDraw::drawTarget = target;
+    EXPECT_TRUE(probe::sameContents(*scene.draw.target, *expected))
+        << "dDrawFn " << c.drawFn << "\n" << probe::dump(*scene.draw.target) << "vs\n" << probe::dump(*expected);
+  }
+}
+
 // 20 % must be 0.2 rounded once to float (0.200000003), not 0.2f formed in float (0.199999988): five
 // times the factor then truncates to 1, not to 0.
 TEST_P(DrawTypeTest, BlendFactorIsPercentTimesHundredthRoundedOnce) {
