@@ -342,7 +342,8 @@ TEST_P(DrawTypeTest, RefusedStretchesDrawNothingFromTheWorkSprite) {
 }
 
 // The composed blends must look exactly as blending straight onto the target would, wherever the
-// cell lies against the clip rectangle.
+// cell lies against the clip rectangle, and also for a cell wider than the work sprite (which cannot be
+// composed there and must never show what an earlier draw left in it).
 TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
   const bool wide = GetParam().bytesPerPixel == 4;
   struct Case {
@@ -371,73 +372,41 @@ TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) probe::set(s, x, y, probe::coord(x + 3, y) * 3 + 0x0841);
   };
-  const float positions[][2] = {{2.0f, 1.0f}, {-2.0f, -1.0f}, {10.0f, 6.0f}, {3.0f, 2.0f}};
+  auto wideSheet = probe::coordSurface(kW + 4, 4, GetParam());
+  const int32_t wideImage = scene.addImage(*wideSheet);
+  struct Placement {
+    int32_t image, w;
+    float x, y;
+    platform::Rect clip;  // the clip rectangle of a layer that clips: part of the screen only
+  };
+  const Placement placements[] = {
+      {image, 4, 2.0f, 1.0f, {1, 0, 11, 7}},    {image, 4, -2.0f, -1.0f, {1, 0, 11, 7}},
+      {image, 4, 10.0f, 6.0f, {1, 0, 11, 7}},   {image, 4, 3.0f, 2.0f, {1, 0, 11, 7}},
+      {wideImage, kW + 4, -5.0f, 1.0f, {0, 0, 6, kH}},
+  };
   for (const Case& c : cases) {
-    for (const auto& p : positions) {
-      // The clip rectangle of a layer that clips: part of the screen only.
-      elDraw::clipRect = platform::Rect{1, 0, 11, 7};
+    for (const Placement& p : placements) {
+      // What an earlier draw left in the work sprite.
+      platform::fill(*elDraw::ObjectSurface(RenderScene::kWorkSlot), probe::coord(1, 1));
+      elDraw::clipRect = p.clip;
       background(*scene.draw.target);
-      ObjectRecord& r = Sprite(c.drawFn, p[0], p[1]);
+      ObjectRecord& r = RenderScene::Sprite(0, p.image, c.drawFn, p.x, p.y, p.w, 4);
       r.dBlend = 37;
       ObjDraw::Draw(0);
       auto expected = platform::Surface::create(kW, kH, GetParam());
       background(*expected);
       platform::Surface* target = elDraw::drawTarget;
       elDraw::drawTarget = expected.get();
-      c.direct(static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]), ObjDraw::BlendFactor(37),
-               scene.softSlots[0], 0, 0, 4, 4);
+      c.direct(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), ObjDraw::BlendFactor(37),
+               scene.softSlots[static_cast<size_t>(p.image)], 0, 0, p.w, 4);
       elDraw::drawTarget = target;
       EXPECT_TRUE(probe::sameContents(*scene.draw.target, *expected))
-          << "dDrawFn " << c.drawFn << " at " << p[0] << "," << p[1] << "\n"
+          << "dDrawFn " << c.drawFn << " at " << p.x << "," << p.y << " width " << p.w << "\n"
           << probe::dump(*scene.draw.target) << "vs\n"
           << probe::dump(*expected);
-      EXPECT_EQ(elDraw::clipRect.right, 11);
+      EXPECT_EQ(elDraw::clipRect.right, p.clip.right);
       EXPECT_EQ(elDraw::drawTarget, scene.draw.target.get());
     }
-  }
-}
-
-// A cell wider than the work sprite cannot be composed there: it blends straight onto the target, so
-// it still looks as blending in place would, never over what the work sprite held before.
-TEST_P(DrawTypeTest, CellsWiderThanTheWorkSpriteBlendInPlace) {
-  const bool wide = GetParam().bytesPerPixel == 4;
-  auto big = probe::coordSurface(kW + 4, 4, GetParam());
-  const int32_t img = scene.addImage(*big);
-  auto half = +[](int32_t x, int32_t y, float, int32_t s, int32_t a, int32_t b, int32_t c, int32_t d) {
-    return elDraw::BlitHalf16(x, y, s, a, b, c, d);
-  };
-  auto half32 = +[](int32_t x, int32_t y, float, int32_t s, int32_t a, int32_t b, int32_t c, int32_t d) {
-    return elDraw::BlitHalf32(x, y, s, a, b, c, d);
-  };
-  struct Case {
-    int32_t drawFn;
-    int (*direct)(int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t, int32_t);
-  };
-  const Case cases[] = {
-      {DrawType::Alpha, wide ? elDraw::BlitAlpha32 : elDraw::BlitAlpha16},
-      {DrawType::Half, wide ? half32 : half},
-      {DrawType::AddFactor, wide ? elDraw::BlitAddScaled32 : elDraw::BlitAddScaled16},
-  };
-  auto background = [&](platform::Surface& s) {
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) probe::set(s, x, y, probe::coord(x + 3, y) * 3 + 0x0841);
-  };
-  for (const Case& c : cases) {
-    // What an earlier draw left in the work sprite.
-    platform::fill(*elDraw::ObjectSurface(RenderScene::kWorkSlot), probe::coord(1, 1));
-    elDraw::clipRect = platform::Rect{0, 0, 6, kH};  // a layer's clip, narrower than the game
-    background(*scene.draw.target);
-    ObjectRecord& r = RenderScene::Sprite(0, img, c.drawFn, -5.0f, 1.0f, kW + 4, 4);
-    r.dBlend = 37;
-    ObjDraw::Draw(0);
-    auto expected = platform::Surface::create(kW, kH, GetParam());
-    background(*expected);
-    platform::Surface* target = elDraw::drawTarget;
-    elDraw::drawTarget = expected.get();
-    c.direct(-5, 1, ObjDraw::BlendFactor(37), scene.softSlots.back(), 0, 0, kW + 4, 4);
-    elDraw::drawTarget = target;
-    EXPECT_TRUE(probe::sameContents(*scene.draw.target, *expected))
-        << "dDrawFn " << c.drawFn << "\n" << probe::dump(*scene.draw.target) << "vs\n" << probe::dump(*expected);
   }
 }
 
