@@ -52,4 +52,9 @@ constexpr int32_t WrapNeg(int32_t a) noexcept {
   return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
 }
 
+// Whether a sum or product worked out in 64 bits is still an int32 (a position or size a blit can take).
+constexpr bool FitsInt32(int64_t v) noexcept {
+  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
 }  // namespace Num

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "core/angles.h"
 #include "core/dispatch.h"
@@ -19,9 +18,7 @@ namespace ObjDraw {
 
 namespace {
 
-bool FitsInt32(int64_t v) {
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
+using Num::FitsInt32;
 
 // The two sprites of an event's image: the blit sprite for fast copies, the software sprite (system
 // memory) for the software blitters. 0 when the image is not one the scene loaded.
@@ -31,6 +28,11 @@ int32_t SoftSprite(const ObjectRecord& r) { return Scene::ImageSecondSprite(r.dB
 // The scratch sprite, or null when there is none.
 platform::Surface* WorkSurface() {
   return Engine::workSprite != 0 ? elDraw::ObjectSurface(Engine::workSprite) : nullptr;
+}
+
+// Whether (x1, y1)-(x2, y2) is a rectangle of at least one pixel lying wholly inside the surface.
+bool NonEmptyInside(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2 && x2 <= s.width() && y2 <= s.height();
 }
 
 // Draws into the work sprite for the time of one call, then puts the draw target back.
@@ -112,6 +114,12 @@ void Composed(int32_t n) {
   const int64_t x2 = static_cast<int64_t>(x) + r->cellW, y2 = static_cast<int64_t>(y) + r->cellH;
   if (!FitsInt32(x2) || !FitsInt32(y2)) return;  // wholly off any surface
   const float factor = BlendFactor(r->dBlend);
+  // A cell larger than the work sprite cannot be fetched into it whole, and the square put back would
+  // carry what an earlier draw left there: such a cell blends in place, which looks the same.
+  if (r->cellW > work->width() || r->cellH > work->height()) {
+    PutRect<D, put>(x, y, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+    return;
+  }
 
   const platform::Rect savedClip = elDraw::clipRect;
   elDraw::clipRect = platform::Rect{0, 0, Engine::gameWidth, Engine::gameHeight};
@@ -135,6 +143,12 @@ void Stretched(int32_t n) {
   const int32_t slot = SoftSprite(*r);
   platform::Surface* work = WorkSurface();
   if (slot == 0 || work == nullptr) return;
+  // A stretch the blit layer refuses would leave the work sprite as an earlier draw left it, and that
+  // picture would be put on screen: such a cell or size draws nothing.
+  const platform::Surface* soft = elDraw::ObjectSurface(slot);
+  if (soft == nullptr || !NonEmptyInside(*soft, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2) ||
+      !NonEmptyInside(*work, 0, 0, r->dSXsiz, r->dSYsiz))
+    return;
   IntoWorkSprite(work, [&] {
     elDraw::BltStretch(0, 0, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2, r->dSXsiz, r->dSYsiz);
   });

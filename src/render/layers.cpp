@@ -62,7 +62,7 @@ void PlaceAndDraw(const LayerView& v, int32_t childIndex, ObjectRecord& c) {
   c.cYpos = c.cYnpos;
   c.cZpos = c.cZnpos;
   if (ZoomsAboutHotSpot(c.dDrawFn)) {
-    const float m = l.dFallSp != 0 ? static_cast<float>((v.zoom * c.dZoom) * 0.01) : v.zoom;
+    const float m = l.dFallSp != 0 ? ObjDraw::ZoomFactor(v.zoom * c.dZoom) : v.zoom;
     c.dXdwpos = static_cast<float>(l.centerX) +
                 m * ((c.cXnpos + static_cast<float>(c.centerX)) - (static_cast<float>(l.centerX) + l.cXnpos)) -
                 static_cast<float>(c.centerX);
@@ -93,7 +93,7 @@ enum class Order { Index, Depth, Bottom };
 struct Keyed {
   int32_t index;
   float depth;     // Order::Depth
-  int32_t bottom;  // Order::Bottom
+  int64_t bottom;  // Order::Bottom: a sum of two data words, so it cannot wrap
 };
 
 // Scratch for the sorting layers; grows to the largest child count seen and is then reused.
@@ -160,7 +160,7 @@ void Run(int32_t n) {
       if constexpr (order == Order::Depth)
         list.push_back({i, c->cZnpos, 0});
       else
-        list.push_back({i, 0.0f, Num::WrapAdd(Num::TruncToInt(c->cYnpos), c->cHitY2)});
+        list.push_back({i, 0.0f, static_cast<int64_t>(Num::TruncToInt(c->cYnpos)) + c->cHitY2});
     }
     if constexpr (order == Order::Depth)
       OrderByDepth(list);

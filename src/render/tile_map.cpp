@@ -1,7 +1,6 @@
 #include "render/tile_map.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/dispatch.h"
 #include "core/event_table.h"
@@ -17,9 +16,7 @@ namespace TileMaps {
 
 namespace {
 
-bool FitsInt32(int64_t v) {
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
+using Num::FitsInt32;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;

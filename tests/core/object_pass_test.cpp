@@ -194,6 +194,21 @@ TEST_F(ObjectPassTest, FirstSkipDecisionIsNeverASkipAndPausedSkippingKeepsItsTim
   EXPECT_EQ(ObjDraw::skipDraw, 1);
 }
 
+// A test that resets the shared render state starts with no skip decision behind it, whatever the
+// previous one left: the first decision after the reset is never a skip.
+TEST_F(ObjectPassTest, RenderResetForgetsTheLastSkipDecision) {
+  Engine::sFrmSkp = 1;
+  Engine::sRfMode = 1;
+  Event::FramePass();
+  services.clock.advance(100);
+  ObjDraw::ResetRenderState();
+  Event::FramePass();
+  EXPECT_EQ(ObjDraw::skipDraw, 0);
+  services.clock.advance(100);
+  Event::FramePass();
+  EXPECT_EQ(ObjDraw::skipDraw, 1);  // and the reset did not switch the decisions off
+}
+
 TEST_F(ObjectPassTest, SkippedFrameStillDrawsTopLevelSprites) {
   Engine::sFrmSkp = 1;
   Event::topCount = 1;

@@ -106,10 +106,17 @@ TEST(BmpReader, DamagedHeadersAreRefused) {
     std::vector<uint8_t> bad = good;
     if (c.wide) Put32(bad, c.at, c.value); else bad[c.at] = static_cast<uint8_t>(c.value);
     EXPECT_FALSE(elDraw::DecodeBmp(bad)) << c.what;
+    // Behind the marker "T" the same header is checked the same way.
+    std::vector<uint8_t> marked = {'T'};
+    marked.insert(marked.end(), bad.begin(), bad.end());
+    EXPECT_EQ(elDraw::DecodeMarkedBmp(marked).has_value(), c.at == 0) << "marked " << c.what;
   }
   for (size_t cut : {size_t{0}, size_t{10}, size_t{30}, size_t{100}, good.size() - 1}) {
     std::vector<uint8_t> part(good.begin(), good.begin() + cut);
     EXPECT_FALSE(elDraw::DecodeBmp(part)) << "cut at " << cut;
+    std::vector<uint8_t> marked = {'T'};
+    marked.insert(marked.end(), part.begin(), part.end());
+    EXPECT_FALSE(elDraw::DecodeMarkedBmp(marked)) << "marked, cut at " << cut;
   }
 }
 

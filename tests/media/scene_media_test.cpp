@@ -69,6 +69,8 @@ TEST(SceneMedia, ScenePicturesLiveInTheSpriteTableUntilTheNextScene) {
   ASSERT_EQ(load(2), Scene::LoadFrameResult::Complete);
   EXPECT_EQ(elDraw::ObjectSurface(first), nullptr);
   EXPECT_EQ(elDraw::ObjectSurface(second), nullptr);
+  // Image 1's entries stayed 0: releasing them freed none of the work sprites.
+  for (int32_t slot = 0; slot < elDraw::kWorkSprites; ++slot) EXPECT_NE(elDraw::ObjectSurface(slot), nullptr) << slot;
 
   Scene::Release();
   Scene::ReleaseSceneFile();

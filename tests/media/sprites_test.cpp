@@ -225,8 +225,8 @@ TEST_P(SpriteTableTest, Fills) {
   EXPECT_EQ(RawAt(*elDraw::drawTarget, 63, 47), elDraw::fullColorMask);
   elDraw::ClearTarget();
   EXPECT_EQ(RawAt(*elDraw::drawTarget, 63, 47), 0u);
-  elDraw::FillTargetRect(2, 3, 4, 5, 0xABCDEF);  // low 16 bits only
-  EXPECT_EQ(RawAt(*elDraw::drawTarget, 3, 4), 0xCDEFu);
+  elDraw::FillTargetRect(2, 3, 4, 5, 0xABCDEF);  // a 16-bit target takes the low half, a 32-bit one all
+  EXPECT_EQ(RawAt(*elDraw::drawTarget, 3, 4), GetParam() == 32 ? 0xABCDEFu : 0xCDEFu);
   EXPECT_EQ(RawAt(*elDraw::drawTarget, 4, 4), 0u);
   EXPECT_EQ(RawAt(*elDraw::drawTarget, 3, 5), 0u);
   elDraw::FillTargetRect(60, 40, 70, 50, 0x1234);  // leaves the back buffer: nothing drawn

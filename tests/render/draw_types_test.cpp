@@ -309,8 +309,41 @@ TEST_P(DrawTypeTest, StretchWiderOrTallerThanTheGameDrawsNothing) {
   }
 }
 
+// A stretch that cannot be made (a cell past the picture or turned inside out, a size the work sprite
+// cannot hold) draws nothing: never what an earlier draw left in the work sprite.
+TEST_P(DrawTypeTest, RefusedStretchesDrawNothingFromTheWorkSprite) {
+  struct Case {
+    const char* what;
+    int32_t x2, y2, w, h;
+  };
+  const Case cases[] = {
+      {"cell past the picture", 5, 4, 8, 4},
+      {"cell inside out", -1, 4, 8, 4},
+      {"taller than the work sprite", 4, 4, 8, kW + 1},
+  };
+  for (int32_t fn : {2, 3, 16, 17, 18, 19, 23, 33, 34}) {
+    for (const Case& c : cases) {
+      Clear();
+      // Left over from an earlier draw: a picture in the work sprite's corner.
+      platform::copy(*elDraw::ObjectSurface(RenderScene::kWorkSlot), 0, 0, *legend, platform::Rect{0, 0, 4, 4});
+      ObjectRecord& r = Sprite(fn, 2.0f, 1.0f);
+      r.dDrawX2 = c.x2;
+      r.dDrawY2 = c.y2;
+      r.dSXsiz = c.w;
+      r.dSYsiz = c.h;
+      r.dBlend = 100;
+      Engine::gameHeight = c.h;  // the game may be taller than it is wide; the work sprite is not
+      Engine::dHalfAB = fn == 19 ? 0 : 1;
+      ObjDraw::Draw(0);
+      Engine::gameHeight = kH;
+      EXPECT_EQ(Shown(), kBlank) << fn << " " << c.what;
+    }
+  }
+}
+
 // The composed blends must look exactly as blending straight onto the target would, wherever the
-// cell lies against the clip rectangle.
+// cell lies against the clip rectangle, and also for a cell wider than the work sprite (which cannot be
+// composed there and must never show what an earlier draw left in it).
 TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
   const bool wide = GetParam().bytesPerPixel == 4;
   struct Case {
@@ -339,27 +372,39 @@ TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) probe::set(s, x, y, probe::coord(x + 3, y) * 3 + 0x0841);
   };
-  const float positions[][2] = {{2.0f, 1.0f}, {-2.0f, -1.0f}, {10.0f, 6.0f}, {3.0f, 2.0f}};
+  auto wideSheet = probe::coordSurface(kW + 4, 4, GetParam());
+  const int32_t wideImage = scene.addImage(*wideSheet);
+  struct Placement {
+    int32_t image, w;
+    float x, y;
+    platform::Rect clip;  // the clip rectangle of a layer that clips: part of the screen only
+  };
+  const Placement placements[] = {
+      {image, 4, 2.0f, 1.0f, {1, 0, 11, 7}},    {image, 4, -2.0f, -1.0f, {1, 0, 11, 7}},
+      {image, 4, 10.0f, 6.0f, {1, 0, 11, 7}},   {image, 4, 3.0f, 2.0f, {1, 0, 11, 7}},
+      {wideImage, kW + 4, -5.0f, 1.0f, {0, 0, 6, kH}},
+  };
   for (const Case& c : cases) {
-    for (const auto& p : positions) {
-      // The clip rectangle of a layer that clips: part of the screen only.
-      elDraw::clipRect = platform::Rect{1, 0, 11, 7};
+    for (const Placement& p : placements) {
+      // What an earlier draw left in the work sprite.
+      platform::fill(*elDraw::ObjectSurface(RenderScene::kWorkSlot), probe::coord(1, 1));
+      elDraw::clipRect = p.clip;
       background(*scene.draw.target);
-      ObjectRecord& r = Sprite(c.drawFn, p[0], p[1]);
+      ObjectRecord& r = RenderScene::Sprite(0, p.image, c.drawFn, p.x, p.y, p.w, 4);
       r.dBlend = 37;
       ObjDraw::Draw(0);
       auto expected = platform::Surface::create(kW, kH, GetParam());
       background(*expected);
       platform::Surface* target = elDraw::drawTarget;
       elDraw::drawTarget = expected.get();
-      c.direct(static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]), ObjDraw::BlendFactor(37),
-               scene.softSlots[0], 0, 0, 4, 4);
+      c.direct(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), ObjDraw::BlendFactor(37),
+               scene.softSlots[static_cast<size_t>(p.image)], 0, 0, p.w, 4);
       elDraw::drawTarget = target;
       EXPECT_TRUE(probe::sameContents(*scene.draw.target, *expected))
-          << "dDrawFn " << c.drawFn << " at " << p[0] << "," << p[1] << "\n"
+          << "dDrawFn " << c.drawFn << " at " << p.x << "," << p.y << " width " << p.w << "\n"
           << probe::dump(*scene.draw.target) << "vs\n"
           << probe::dump(*expected);
-      EXPECT_EQ(elDraw::clipRect.right, 11);
+      EXPECT_EQ(elDraw::clipRect.right, p.clip.right);
       EXPECT_EQ(elDraw::drawTarget, scene.draw.target.get());
     }
   }

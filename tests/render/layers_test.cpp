@@ -239,6 +239,17 @@ TEST_F(LayerTest, NaNDepthsKeepTheInsertionOrder) {
   EXPECT_EQ(Order(), "3 1 2 5 4 ");
 }
 
+// The bottom edge is a sum of two data words: one far down the scene must not wrap to the top and be
+// drawn under everything.
+TEST_F(LayerTest, BottomEdgesFarDownDoNotWrap) {
+  Child(1, 0, 2.0e9f).cHitY2 = 2000000000;  // bottom edge 4e9
+  Child(2, 0, 10.0f).cHitY2 = 0;
+  Child(3, 0, -2.0e9f).cHitY2 = -2000000000;  // bottom edge -4e9
+  MakeLayer(11, Event::Kind::LayerY);
+  Layer::UpdateYSorted(11);
+  EXPECT_EQ(Order(), "3 2 1 ");
+}
+
 TEST_F(LayerTest, ChildrenKeepNoStaleLinks) {
   Child(1, 0, 0, 2.0f).layerLink = 99;
   Child(2, 0, 0, 1.0f).layerLink = 3;

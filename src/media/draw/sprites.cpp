@@ -270,7 +270,10 @@ void FillTargetWhite() {
 }
 
 void FillTargetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value) {
-  if (drawTarget != nullptr) platform::fill(*drawTarget, platform::Rect{x1, y1, x2, y2}, value & 0xFFFF);
+  if (drawTarget == nullptr) return;
+  // A 16-bit target takes the low half of the value; a 32-bit one keeps the whole colour.
+  const uint32_t mask = drawTarget->format().bytesPerPixel == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+  platform::fill(*drawTarget, platform::Rect{x1, y1, x2, y2}, value & mask);
 }
 
 bool CopyBitmapToSurface(platform::Surface* surface, const Bitmap* bmp, int32_t sx, int32_t sy, int32_t w,

@@ -72,7 +72,8 @@ void SetObjectColorKeyFromPixel(int32_t slot);
 void ClearTarget();
 void ClearObject(int32_t slot);
 void FillTargetWhite();
-// Fill of (x1, y1)-(x2, y2), right and bottom exclusive, with the low 16 bits of a screen-format value.
+// Fill of (x1, y1)-(x2, y2), right and bottom exclusive, with a screen-format value: its low 16 bits on
+// a 16-bit target, all of it on a 32-bit one.
 void FillTargetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value);
 
 // The raw value of a colour in a surface's format; -1 gives the surface's top-left pixel (all ones
