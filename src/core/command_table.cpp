@@ -5,10 +5,12 @@
 
 #include "commands/animation.h"
 #include "commands/arithmetic.h"
+#include "commands/collision.h"
 #include "commands/flow.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
 #include "commands/system.h"
+#include "commands/tile_map.h"
 #include "core/dispatch.h"
 #include "core/event_reset.h"
 
@@ -40,6 +42,7 @@ constexpr Slot kCommands[] = {
     {16, Cmd::LoopCount},
     {17, Cmd::ResetEvent},
     {18, Cmd::RandomVar},
+    {19, Cmd::HitTest},
     {20, Cmd::CallEvent},
     {21, Cmd::Move4Way},
     {22, Cmd::AndVar},
@@ -64,6 +67,8 @@ constexpr Slot kCommands[] = {
     {48, Cmd::SetPolar256},
     {49, Cmd::AddPolar256},
     {51, Cmd::Move8Way},
+    {52, Cmd::SetMapCell},
+    {53, Cmd::HitTestCircle},
     {54, Cmd::SetAnimation},
     {55, Cmd::GetAngleTo256},
     {56, Cmd::SetPolar128},
@@ -85,6 +90,8 @@ constexpr Slot kCommands[] = {
     {72, Cmd::JumpIfActive},
     {73, Cmd::OrVar},
     {74, Cmd::SetEventVar},
+    {75, Cmd::BounceOffCircles},
+    {76, Cmd::CollideTiles},
     {80, Cmd::AnimateLoop},
     {81, Cmd::AnimateOnce},
     {83, Cmd::AccelerateX},
@@ -92,7 +99,11 @@ constexpr Slot kCommands[] = {
     {85, Cmd::MovePolar},
     {86, Cmd::Move8WayFacing},
     {90, Cmd::MoveAlongAngle256},
+    {91, Cmd::PushOutOfEvents},
+    {92, Cmd::SlopeFloor},
+    {93, Cmd::PushEventsOut},
     {98, Cmd::DivVar},
+    {105, Cmd::HitTestDepth},
     {106, Cmd::PlaceNextOnCircle},
     {109, Cmd::ClampVarMagnitude},
     {110, Cmd::GetMoveDir16},
@@ -101,14 +112,18 @@ constexpr Slot kCommands[] = {
     {113, Cmd::Thrust},
     {114, Cmd::MulAddVar},
     {115, Cmd::GetMoveDir32},
+    {117, Cmd::KeepInsideCircles},
     {120, Cmd::FollowParent},
     {121, Cmd::GetParentVelocity},
     {122, Cmd::GetCombinedVelocity},
     {125, Cmd::TurnAndAccelerate},
     {126, Cmd::JumpIfInRange},
     {127, Cmd::CallIfInRange},
+    {128, Cmd::GetMapCellAt},
+    {129, Cmd::SetMapCellAt},
     {134, Cmd::SetPosition},
     {135, Cmd::SetVelocity},
+    {136, Cmd::SetHitBox},
     {141, Cmd::AbsVar},
     {143, Cmd::GetMoveDir8},
     {146, Cmd::Move4WayKeys},
@@ -123,6 +138,7 @@ constexpr Slot kCommands[] = {
     {158, Cmd::Move4WayPad},
     {159, Cmd::Move8WayPad},
     {160, Cmd::AccelerateXPad},
+    {175, Cmd::HitTestRect},
     {179, Cmd::ApplyFrame},
     {184, Cmd::SetArrayItem},
     {185, Cmd::SetArrayItemAt},
@@ -131,6 +147,7 @@ constexpr Slot kCommands[] = {
     {193, Cmd::ModVar},
     {194, Cmd::GetSin256},
     {195, Cmd::GetCos256},
+    {196, Cmd::ReplaceMapCells},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
     {204, Cmd::GetSin4096},
@@ -139,10 +156,18 @@ constexpr Slot kCommands[] = {
     {207, Cmd::SetPolar4096},
     {208, Cmd::AddPolar4096},
     {209, Cmd::GetAngleTo4096},
+    {210, Cmd::HitTestZoomed},
+    {211, Cmd::HitTestCircleZoomed},
+    {212, Cmd::HitTestZoomedDepth},
     {213, Cmd::RandomBetween},
+    {215, Cmd::SlopeCeiling},
+    {216, Cmd::GetMapSize},
     {224, Cmd::MoveAlongAngle4096},
     {225, Cmd::AnimateLoopBackward},
     {226, Cmd::AnimateOnceBackward},
+    {227, Cmd::CollideTilesKeepVelocity},
+    {228, Cmd::SlopeFloorEdge},
+    {229, Cmd::SlopeCeilingEdge},
     {231, Cmd::FollowParentCentred},
     {233, Cmd::JumpIfStopped},
     {234, Cmd::JumpIfInactive},
@@ -153,14 +178,13 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 9, 10, 11, 12, 13, 19, 24, 25, 27, 30, 31, 34, 38, 50,
-    52, 53, 75, 76, 77, 78, 79, 82, 87, 88, 89, 91, 92, 93, 94, 95,
-    96, 97, 99, 100, 101, 102, 103, 104, 105, 107, 108, 116, 117, 118, 119, 123,
-    124, 128, 129, 130, 131, 132, 133, 136, 137, 138, 139, 140, 142, 144, 145, 155,
-    156, 157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174,
-    175, 176, 177, 178, 180, 181, 182, 183, 188, 189, 190, 191, 192, 196, 197, 198,
-    199, 200, 203, 210, 211, 212, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223,
-    227, 228, 229, 230, 232, 235, 236, 239, 240, 241, 242,
+    2, 3, 9, 10, 11, 12, 13, 24, 25, 27, 30, 31, 34, 38, 50, 77,
+    78, 79, 82, 87, 88, 89, 94, 95, 96, 97, 99, 100, 101, 102, 103, 104,
+    107, 108, 116, 118, 119, 123, 124, 130, 131, 132, 133, 137, 138, 139, 140, 142,
+    144, 145, 155, 156, 157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171,
+    172, 173, 174, 176, 177, 178, 180, 181, 182, 183, 188, 189, 190, 191, 192, 197,
+    198, 199, 200, 203, 214, 217, 218, 219, 220, 221, 222, 223, 230, 232, 235, 236,
+    239, 240, 241, 242,
 };
 
 }  // namespace
