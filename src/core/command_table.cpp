@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "commands/arithmetic.h"
+#include "commands/event_control.h"
 #include "commands/flow.h"
+#include "commands/spawn.h"
 #include "commands/system.h"
 #include "core/dispatch.h"
 #include "core/event_reset.h"
@@ -31,45 +33,71 @@ constexpr Slot kCommands[] = {
     {5, Cmd::Jump},
     {6, Cmd::SetVar},
     {8, Cmd::End},
+    {9, Cmd::DeactivateEvent},
+    {10, Cmd::StopEvent},
+    {11, Cmd::ActivateEvent},
     {14, Cmd::AddVar},
     {15, Cmd::MulVar},
     {16, Cmd::LoopCount},
     {17, Cmd::ResetEvent},
     {20, Cmd::CallEvent},
+    {24, Cmd::FindInactiveEvent},
+    {25, Cmd::FindFreeEvent},
+    {30, Cmd::ActivateInMapArea},
+    {31, Cmd::StopOutsideMapArea},
     {32, Cmd::SubVar},
+    {34, Cmd::SpawnEvent},
     {36, Cmd::ChangeScene},
     {37, Cmd::Quit},
+    {38, Cmd::DeactivateOutsideMapArea},
     {39, Cmd::JumpIfNotEqual},
     {40, Cmd::JumpIfEqual},
     {41, Cmd::JumpIfGreater},
     {42, Cmd::JumpIfLess},
     {43, Cmd::JumpIfGreaterEqual},
     {44, Cmd::JumpIfLessEqual},
+    {50, Cmd::FindNearestEvent},
     {72, Cmd::JumpIfActive},
+    {77, Cmd::SpawnEventAtOffset},
+    {78, Cmd::PauseEvents},
+    {79, Cmd::ResumeEvents},
+    {82, Cmd::StopEventsInRange},
+    {87, Cmd::SpawnEventBackward},
+    {88, Cmd::SpawnEventAtOffsetBackward},
+    {89, Cmd::CountActiveEvents},
+    {116, Cmd::FindNearestInLayer},
+    {123, Cmd::SpawnEventRing},
     {126, Cmd::JumpIfInRange},
     {127, Cmd::CallIfInRange},
+    {144, Cmd::SpawnUnlinkedEvent},
+    {177, Cmd::ActivateInEventArea},
+    {178, Cmd::StopOutsideEventArea},
+    {180, Cmd::SpawnChildEvent},
+    {181, Cmd::SpawnChildEventBackward},
     {206, Cmd::CallIfElse},
+    {232, Cmd::CopyParentState},
     {233, Cmd::JumpIfStopped},
     {234, Cmd::JumpIfInactive},
+    {236, Cmd::ShowWithParentFrame},
 };
 
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 7, 9, 10, 11, 12, 13, 18, 19, 21, 22, 23, 24, 25, 26,
-    27, 28, 29, 30, 31, 33, 34, 35, 38, 45, 46, 47, 48, 49,
-    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
-    66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82,
-    83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98,
+    2, 3, 7, 12, 13, 18, 19, 21, 22, 23, 26,
+    27, 28, 29, 33, 35, 45, 46, 47, 48, 49,
+    51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
+    66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 80, 81,
+    83, 84, 85, 86, 90, 91, 92, 93, 94, 95, 96, 97, 98,
     99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-    115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 128, 129, 130, 131, 132,
-    133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148,
+    115, 117, 118, 119, 120, 121, 122, 124, 125, 128, 129, 130, 131, 132,
+    133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 145, 146, 147, 148,
     149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164,
-    165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
-    181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196,
+    165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 179,
+    182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196,
     197, 198, 199, 200, 201, 202, 203, 204, 205, 207, 208, 209, 210, 211, 212, 213,
     214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229,
-    230, 231, 232, 235, 236, 237, 238, 239, 240, 241, 242,
+    230, 231, 235, 237, 238, 239, 240, 241, 242,
 };
 
 }  // namespace
