@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/scene_file.h"
 
 namespace App {
 
@@ -49,18 +50,8 @@ void SetCommandLine(std::string_view program, const std::vector<std::string>& ar
 bool HasSwitch(std::string_view text) { return arguments().find(text) != std::string_view::npos; }
 
 int32_t VolumeSwitchValue(std::string_view text) {
-  // Read as atoi reads: blanks, one sign, digits. Saturating, since a long digit run must not overflow.
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t n = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    n = std::min<int64_t>(n * 10 + (text[i] - '0'), 1000);
-    ++i;
-  }
-  if (negative) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(n, 100));
+  // Read as atoi reads, by the same reader as the scene file's numbers; then kept to a percentage.
+  return std::clamp(Scene::LeadingNumber(text), 0, 100);
 }
 
 int32_t VolumePercent(float volume) {
