@@ -6,9 +6,11 @@
 #include "commands/animation.h"
 #include "commands/arithmetic.h"
 #include "commands/collision.h"
+#include "commands/event_control.h"
 #include "commands/flow.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/spawn.h"
 #include "commands/system.h"
 #include "commands/tile_map.h"
 #include "core/dispatch.h"
@@ -37,6 +39,9 @@ constexpr Slot kCommands[] = {
     {6, Cmd::SetVar},
     {7, Cmd::GetEventVar},
     {8, Cmd::End},
+    {9, Cmd::DeactivateEvent},
+    {10, Cmd::StopEvent},
+    {11, Cmd::ActivateEvent},
     {14, Cmd::AddVar},
     {15, Cmd::MulVar},
     {16, Cmd::LoopCount},
@@ -47,14 +52,20 @@ constexpr Slot kCommands[] = {
     {21, Cmd::Move4Way},
     {22, Cmd::AndVar},
     {23, Cmd::XorVar},
+    {24, Cmd::FindInactiveEvent},
+    {25, Cmd::FindFreeEvent},
     {26, Cmd::AddVarLimited},
     {28, Cmd::ApplyVelocity},
     {29, Cmd::ApplyVelocityWithParent},
+    {30, Cmd::ActivateInMapArea},
+    {31, Cmd::StopOutsideMapArea},
     {32, Cmd::SubVar},
     {33, Cmd::SubVarLimited},
+    {34, Cmd::SpawnEvent},
     {35, Cmd::KeepInsideArea},
     {36, Cmd::ChangeScene},
     {37, Cmd::Quit},
+    {38, Cmd::DeactivateOutsideMapArea},
     {39, Cmd::JumpIfNotEqual},
     {40, Cmd::JumpIfEqual},
     {41, Cmd::JumpIfGreater},
@@ -66,6 +77,7 @@ constexpr Slot kCommands[] = {
     {47, Cmd::AddRandomVar},
     {48, Cmd::SetPolar256},
     {49, Cmd::AddPolar256},
+    {50, Cmd::FindNearestEvent},
     {51, Cmd::Move8Way},
     {52, Cmd::SetMapCell},
     {53, Cmd::HitTestCircle},
@@ -92,12 +104,19 @@ constexpr Slot kCommands[] = {
     {74, Cmd::SetEventVar},
     {75, Cmd::BounceOffCircles},
     {76, Cmd::CollideTiles},
+    {77, Cmd::SpawnEventAtOffset},
+    {78, Cmd::PauseEvents},
+    {79, Cmd::ResumeEvents},
     {80, Cmd::AnimateLoop},
     {81, Cmd::AnimateOnce},
+    {82, Cmd::StopEventsInRange},
     {83, Cmd::AccelerateX},
     {84, Cmd::MoveToMouse},
     {85, Cmd::MovePolar},
     {86, Cmd::Move8WayFacing},
+    {87, Cmd::SpawnEventBackward},
+    {88, Cmd::SpawnEventAtOffsetBackward},
+    {89, Cmd::CountActiveEvents},
     {90, Cmd::MoveAlongAngle256},
     {91, Cmd::PushOutOfEvents},
     {92, Cmd::SlopeFloor},
@@ -112,10 +131,12 @@ constexpr Slot kCommands[] = {
     {113, Cmd::Thrust},
     {114, Cmd::MulAddVar},
     {115, Cmd::GetMoveDir32},
+    {116, Cmd::FindNearestInLayer},
     {117, Cmd::KeepInsideCircles},
     {120, Cmd::FollowParent},
     {121, Cmd::GetParentVelocity},
     {122, Cmd::GetCombinedVelocity},
+    {123, Cmd::SpawnEventRing},
     {125, Cmd::TurnAndAccelerate},
     {126, Cmd::JumpIfInRange},
     {127, Cmd::CallIfInRange},
@@ -126,6 +147,7 @@ constexpr Slot kCommands[] = {
     {136, Cmd::SetHitBox},
     {141, Cmd::AbsVar},
     {143, Cmd::GetMoveDir8},
+    {144, Cmd::SpawnUnlinkedEvent},
     {146, Cmd::Move4WayKeys},
     {147, Cmd::Move4WayPad1},
     {148, Cmd::Move4WayPad2},
@@ -139,7 +161,11 @@ constexpr Slot kCommands[] = {
     {159, Cmd::Move8WayPad},
     {160, Cmd::AccelerateXPad},
     {175, Cmd::HitTestRect},
+    {177, Cmd::ActivateInEventArea},
+    {178, Cmd::StopOutsideEventArea},
     {179, Cmd::ApplyFrame},
+    {180, Cmd::SpawnChildEvent},
+    {181, Cmd::SpawnChildEventBackward},
     {184, Cmd::SetArrayItem},
     {185, Cmd::SetArrayItemAt},
     {186, Cmd::GetArrayItem},
@@ -169,8 +195,10 @@ constexpr Slot kCommands[] = {
     {228, Cmd::SlopeFloorEdge},
     {229, Cmd::SlopeCeilingEdge},
     {231, Cmd::FollowParentCentred},
+    {232, Cmd::CopyParentState},
     {233, Cmd::JumpIfStopped},
     {234, Cmd::JumpIfInactive},
+    {236, Cmd::ShowWithParentFrame},
     {237, Cmd::SetDrawTextChar},
     {238, Cmd::SwitchAnimation},
 };
@@ -178,13 +206,11 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 9, 10, 11, 12, 13, 24, 25, 27, 30, 31, 34, 38, 50, 77,
-    78, 79, 82, 87, 88, 89, 94, 95, 96, 97, 99, 100, 101, 102, 103, 104,
-    107, 108, 116, 118, 119, 123, 124, 130, 131, 132, 133, 137, 138, 139, 140, 142,
-    144, 145, 155, 156, 157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171,
-    172, 173, 174, 176, 177, 178, 180, 181, 182, 183, 188, 189, 190, 191, 192, 197,
-    198, 199, 200, 203, 214, 217, 218, 219, 220, 221, 222, 223, 230, 232, 235, 236,
-    239, 240, 241, 242,
+    2, 3, 12, 13, 27, 94, 95, 96, 97, 99, 100, 101, 102, 103, 104, 107,
+    108, 118, 119, 124, 130, 131, 132, 133, 137, 138, 139, 140, 142, 145, 155, 156,
+    157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 176,
+    182, 183, 188, 189, 190, 191, 192, 197, 198, 199, 200, 203, 214, 217, 218, 219,
+    220, 221, 222, 223, 230, 235, 239, 240, 241, 242,
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // One entry of the event table as it is stored in event data and save files: a state word, a 1024-byte
-// body and a kind word. The body is read through the view its use calls for (object record, program,
-// include placeholder, animation definition, raw data words). Every offset below is a file format.
+// body and a kind word. The body is read through the view its use calls for (object record, emitter,
+// program, include placeholder, animation definition, raw data words). Every offset below is a file format.
 #pragma once
 
 #include <bit>
@@ -160,8 +160,169 @@ struct AnimDefinition {
   int32_t animEnd[kAnimEndCount];
 };
 
+namespace Event {
+
+// Kinds 15 and 16: a particle emitter. Authored in the event data file and saved as it stands in
+// memory, so every offset is part of both formats. Hundredths and ten-thousandths are integers;
+// the fields the emitter code writes as it runs start from whatever the file holds. The record sits
+// in Event:: because the emitter's own routines are the namespace Emitter::.
+struct Emitter {
+  // The place of the particle array's reference in the files. The arrays themselves live in the
+  // particle store (core/particle_store.h), keyed by the entry's index; this word stays as stored.
+  uint32_t particles;       // 0x000
+  // sizes of the arrays and of a particle's life
+  int32_t capacity;         // 0x004
+  int32_t trailLength;      // 0x008
+  int32_t lifetime;         // 0x00C
+  // bursts and the spawn box
+  int32_t burstCount;       // 0x010
+  int32_t burstInterval;    // 0x014
+  int32_t spawnX;           // 0x018
+  int32_t spawnY;           // 0x01C
+  int32_t spawnRangeX;      // 0x020
+  int32_t spawnOffsetX;     // 0x024
+  int32_t spawnRangeY;      // 0x028
+  int32_t spawnOffsetY;     // 0x02C
+  // start direction and speed
+  int32_t direction;        // 0x030
+  int32_t directionRange;   // 0x034
+  int32_t directionOffset;  // 0x038
+  int32_t speed;            // 0x03C
+  int32_t speedRange;       // 0x040
+  int32_t speedOffset;      // 0x044
+  // homing
+  int32_t homeStepX;        // 0x048
+  int32_t homeStepY;        // 0x04C
+  // colours
+  int32_t red;              // 0x050
+  int32_t green;            // 0x054
+  int32_t blue;             // 0x058
+  int32_t reserved1;        // 0x05C authored, never read
+  int32_t reserved2;        // 0x060 authored, never read
+  int32_t red2;             // 0x064
+  int32_t green2;           // 0x068
+  int32_t blue2;            // 0x06C
+  // motion
+  int32_t turnRate;         // 0x070
+  int32_t speedChange;      // 0x074
+  int32_t jitterRangeX;     // 0x078
+  int32_t jitterOffsetX;    // 0x07C
+  int32_t jitterRangeY;     // 0x080
+  int32_t jitterOffsetY;    // 0x084
+  int32_t windRangeX;       // 0x088
+  int32_t windOffsetX;      // 0x08C
+  int32_t windRangeY;       // 0x090
+  int32_t windOffsetY;      // 0x094
+  int32_t timeScalePercent; // 0x098
+  int32_t accelY;           // 0x09C
+  int32_t accelX;           // 0x0A0
+  // ring polygon of the ring draw types; motion and draw table indices; linked events
+  int32_t ringSegments;     // 0x0A4
+  int32_t ringSegmentStep;  // 0x0A8
+  int32_t motionType;       // 0x0AC
+  int32_t drawType;         // 0x0B0
+  int32_t anchor;           // 0x0B4
+  int32_t homingTarget;     // 0x0B8
+  // burst state
+  int32_t burstTimer;       // 0x0BC
+  int32_t oneShot;          // 0x0C0
+  int32_t liveCount;        // 0x0C4
+  int32_t blinkMode;        // 0x0C8
+  // work fields of the first-use set-up and the frame
+  float trailStepRed;       // 0x0CC
+  float trailStepGreen;     // 0x0D0
+  float trailStepBlue;      // 0x0D4
+  int32_t drawOffsetX;      // 0x0D8
+  int32_t drawOffsetY;      // 0x0DC
+  float timeScale;          // 0x0E0
+  int32_t windX;            // 0x0E4
+  int32_t windY;            // 0x0E8
+  float ageStepRed;         // 0x0EC
+  float ageStepGreen;       // 0x0F0
+  float ageStepBlue;        // 0x0F4
+  // sprite template (the name the data gives it is a C++ keyword); ring spawn
+  int32_t template_;        // 0x0F8
+  int32_t ringSpawn;        // 0x0FC
+  int32_t ringRadiusMax;    // 0x100
+  int32_t ringRadiusMin;    // 0x104
+  int32_t ringAngle;        // 0x108
+  int32_t ringAngleStep;    // 0x10C
+  int32_t ringAngleStepEach;// 0x110
+  int32_t ringAngleRange;   // 0x114
+  int32_t ringAngleOffset;  // 0x118
+  // fan
+  int32_t fanStep;          // 0x11C
+  int32_t fanMode;          // 0x120
+  // tile collisions
+  int32_t collisionMap;     // 0x124
+  int32_t solidLow;         // 0x128
+  int32_t solidHigh;        // 0x12C
+  int32_t bouncePercent;    // 0x130
+  int32_t collisionKill;    // 0x134
+  // borrowed particles, clip
+  int32_t sourceEmitter;    // 0x138
+  int32_t useClip;          // 0x13C
+  int32_t clipX1;           // 0x140
+  int32_t clipY1;           // 0x144
+  int32_t clipX2;           // 0x148
+  int32_t clipY2;           // 0x14C
+  // first-use state and the working clip
+  int32_t prepared;         // 0x150
+  int32_t workClipX1;       // 0x154
+  int32_t workClipY1;       // 0x158
+  int32_t workClipX2;       // 0x15C
+  int32_t workClipY2;       // 0x160
+  // sprite draw types, radial spawn, scripted motion, fades
+  int32_t spriteAngleFlags; // 0x164
+  int32_t radial;           // 0x168
+  int32_t motionProgram;    // 0x16C
+  int32_t alphaFade;        // 0x170
+  int32_t alphaStart;       // 0x174
+  int32_t alphaEnd;         // 0x178
+  float trailStepAlpha;     // 0x17C
+  float ageStepAlpha;       // 0x180
+  // wind bounds, 3D filters, centred fans and rings, culling
+  int32_t windLimitX;       // 0x184
+  int32_t windLimitY;       // 0x188
+  int32_t minFilterLinear;  // 0x18C
+  int32_t magFilterLinear;  // 0x190
+  int32_t fanCentred;       // 0x194
+  int32_t ringCentred;      // 0x198
+  int32_t cullOutside;      // 0x19C
+  int32_t cullMargin;       // 0x1A0
+  // steering clamps, per-particle steps, aim, anchor compensation
+  int32_t speedMax;         // 0x1A4
+  int32_t speedMin;         // 0x1A8
+  int32_t speedStep;        // 0x1AC
+  int32_t fanPreStep;       // 0x1B0
+  int32_t aimTarget;        // 0x1B4
+  int32_t anchorCompensate; // 0x1B8
+  // links fired at spawn and at expiry
+  int32_t spawnLink;        // 0x1BC
+  int32_t spawnLinkBurst;   // 0x1C0
+  int32_t spawnLinkFlags;   // 0x1C4
+  int32_t expireLink;       // 0x1C8
+  int32_t expireLinkBurst;  // 0x1CC
+  int32_t expireLinkFlags;  // 0x1D0
+  // update cursor and the previous draw offset
+  int32_t cursor;           // 0x1D4
+  int32_t prevDrawOffsetX;  // 0x1D8
+  int32_t prevDrawOffsetY;  // 0x1DC
+  // zoom fade and spin
+  int32_t zoomFade;         // 0x1E0
+  int32_t zoomStart;        // 0x1E4
+  int32_t zoomEnd;          // 0x1E8
+  float trailStepZoom;      // 0x1EC
+  float ageStepZoom;        // 0x1F0
+  int32_t spinRate;         // 0x1F4
+  uint8_t rest[0x208];      // 0x1F8 not the emitter's: carried unchanged
+};
+
+}  // namespace Event
+
 union EventBody {
   ObjectRecord obj;
+  Event::Emitter emitter;
   ProgramBody program;
   IncludePlaceholder include;
   AnimDefinition anim;
@@ -197,6 +358,7 @@ static_assert(offsetof(IncludePlaceholder, first) == 0);
 static_assert(offsetof(IncludePlaceholder, count) == 4);
 static_assert(offsetof(IncludePlaceholder, name) == 896);
 static_assert(offsetof(AnimDefinition, animEnd) == 16);
+static_assert(sizeof(Event::Emitter) == 1024);
 
 #define TOVEK_AT(field, off) static_assert(offsetof(ObjectRecord, field) == (off), #field)
 TOVEK_AT(cInitX, 0x000);
@@ -286,3 +448,133 @@ TOVEK_AT(cYaddcp, 0x3F4);
 TOVEK_AT(dXdwpos, 0x3F8);
 TOVEK_AT(dYdwpos, 0x3FC);
 #undef TOVEK_AT
+
+#define TOVEK_EM(field, off) static_assert(offsetof(Event::Emitter, field) == (off), #field)
+TOVEK_EM(particles, 0x000);
+TOVEK_EM(capacity, 0x004);
+TOVEK_EM(trailLength, 0x008);
+TOVEK_EM(lifetime, 0x00C);
+TOVEK_EM(burstCount, 0x010);
+TOVEK_EM(burstInterval, 0x014);
+TOVEK_EM(spawnX, 0x018);
+TOVEK_EM(spawnY, 0x01C);
+TOVEK_EM(spawnRangeX, 0x020);
+TOVEK_EM(spawnOffsetX, 0x024);
+TOVEK_EM(spawnRangeY, 0x028);
+TOVEK_EM(spawnOffsetY, 0x02C);
+TOVEK_EM(direction, 0x030);
+TOVEK_EM(directionRange, 0x034);
+TOVEK_EM(directionOffset, 0x038);
+TOVEK_EM(speed, 0x03C);
+TOVEK_EM(speedRange, 0x040);
+TOVEK_EM(speedOffset, 0x044);
+TOVEK_EM(homeStepX, 0x048);
+TOVEK_EM(homeStepY, 0x04C);
+TOVEK_EM(red, 0x050);
+TOVEK_EM(green, 0x054);
+TOVEK_EM(blue, 0x058);
+TOVEK_EM(reserved1, 0x05C);
+TOVEK_EM(reserved2, 0x060);
+TOVEK_EM(red2, 0x064);
+TOVEK_EM(green2, 0x068);
+TOVEK_EM(blue2, 0x06C);
+TOVEK_EM(turnRate, 0x070);
+TOVEK_EM(speedChange, 0x074);
+TOVEK_EM(jitterRangeX, 0x078);
+TOVEK_EM(jitterOffsetX, 0x07C);
+TOVEK_EM(jitterRangeY, 0x080);
+TOVEK_EM(jitterOffsetY, 0x084);
+TOVEK_EM(windRangeX, 0x088);
+TOVEK_EM(windOffsetX, 0x08C);
+TOVEK_EM(windRangeY, 0x090);
+TOVEK_EM(windOffsetY, 0x094);
+TOVEK_EM(timeScalePercent, 0x098);
+TOVEK_EM(accelY, 0x09C);
+TOVEK_EM(accelX, 0x0A0);
+TOVEK_EM(ringSegments, 0x0A4);
+TOVEK_EM(ringSegmentStep, 0x0A8);
+TOVEK_EM(motionType, 0x0AC);
+TOVEK_EM(drawType, 0x0B0);
+TOVEK_EM(anchor, 0x0B4);
+TOVEK_EM(homingTarget, 0x0B8);
+TOVEK_EM(burstTimer, 0x0BC);
+TOVEK_EM(oneShot, 0x0C0);
+TOVEK_EM(liveCount, 0x0C4);
+TOVEK_EM(blinkMode, 0x0C8);
+TOVEK_EM(trailStepRed, 0x0CC);
+TOVEK_EM(trailStepGreen, 0x0D0);
+TOVEK_EM(trailStepBlue, 0x0D4);
+TOVEK_EM(drawOffsetX, 0x0D8);
+TOVEK_EM(drawOffsetY, 0x0DC);
+TOVEK_EM(timeScale, 0x0E0);
+TOVEK_EM(windX, 0x0E4);
+TOVEK_EM(windY, 0x0E8);
+TOVEK_EM(ageStepRed, 0x0EC);
+TOVEK_EM(ageStepGreen, 0x0F0);
+TOVEK_EM(ageStepBlue, 0x0F4);
+TOVEK_EM(template_, 0x0F8);
+TOVEK_EM(ringSpawn, 0x0FC);
+TOVEK_EM(ringRadiusMax, 0x100);
+TOVEK_EM(ringRadiusMin, 0x104);
+TOVEK_EM(ringAngle, 0x108);
+TOVEK_EM(ringAngleStep, 0x10C);
+TOVEK_EM(ringAngleStepEach, 0x110);
+TOVEK_EM(ringAngleRange, 0x114);
+TOVEK_EM(ringAngleOffset, 0x118);
+TOVEK_EM(fanStep, 0x11C);
+TOVEK_EM(fanMode, 0x120);
+TOVEK_EM(collisionMap, 0x124);
+TOVEK_EM(solidLow, 0x128);
+TOVEK_EM(solidHigh, 0x12C);
+TOVEK_EM(bouncePercent, 0x130);
+TOVEK_EM(collisionKill, 0x134);
+TOVEK_EM(sourceEmitter, 0x138);
+TOVEK_EM(useClip, 0x13C);
+TOVEK_EM(clipX1, 0x140);
+TOVEK_EM(clipY1, 0x144);
+TOVEK_EM(clipX2, 0x148);
+TOVEK_EM(clipY2, 0x14C);
+TOVEK_EM(prepared, 0x150);
+TOVEK_EM(workClipX1, 0x154);
+TOVEK_EM(workClipY1, 0x158);
+TOVEK_EM(workClipX2, 0x15C);
+TOVEK_EM(workClipY2, 0x160);
+TOVEK_EM(spriteAngleFlags, 0x164);
+TOVEK_EM(radial, 0x168);
+TOVEK_EM(motionProgram, 0x16C);
+TOVEK_EM(alphaFade, 0x170);
+TOVEK_EM(alphaStart, 0x174);
+TOVEK_EM(alphaEnd, 0x178);
+TOVEK_EM(trailStepAlpha, 0x17C);
+TOVEK_EM(ageStepAlpha, 0x180);
+TOVEK_EM(windLimitX, 0x184);
+TOVEK_EM(windLimitY, 0x188);
+TOVEK_EM(minFilterLinear, 0x18C);
+TOVEK_EM(magFilterLinear, 0x190);
+TOVEK_EM(fanCentred, 0x194);
+TOVEK_EM(ringCentred, 0x198);
+TOVEK_EM(cullOutside, 0x19C);
+TOVEK_EM(cullMargin, 0x1A0);
+TOVEK_EM(speedMax, 0x1A4);
+TOVEK_EM(speedMin, 0x1A8);
+TOVEK_EM(speedStep, 0x1AC);
+TOVEK_EM(fanPreStep, 0x1B0);
+TOVEK_EM(aimTarget, 0x1B4);
+TOVEK_EM(anchorCompensate, 0x1B8);
+TOVEK_EM(spawnLink, 0x1BC);
+TOVEK_EM(spawnLinkBurst, 0x1C0);
+TOVEK_EM(spawnLinkFlags, 0x1C4);
+TOVEK_EM(expireLink, 0x1C8);
+TOVEK_EM(expireLinkBurst, 0x1CC);
+TOVEK_EM(expireLinkFlags, 0x1D0);
+TOVEK_EM(cursor, 0x1D4);
+TOVEK_EM(prevDrawOffsetX, 0x1D8);
+TOVEK_EM(prevDrawOffsetY, 0x1DC);
+TOVEK_EM(zoomFade, 0x1E0);
+TOVEK_EM(zoomStart, 0x1E4);
+TOVEK_EM(zoomEnd, 0x1E8);
+TOVEK_EM(trailStepZoom, 0x1EC);
+TOVEK_EM(ageStepZoom, 0x1F0);
+TOVEK_EM(spinRate, 0x1F4);
+TOVEK_EM(rest, 0x1F8);
+#undef TOVEK_EM

@@ -5,6 +5,7 @@
 #include "core/frame_loop.h"
 #include "core/frame_pacing.h"
 #include "core/globals.h"
+#include "core/particle_store.h"
 #include "core/random.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
@@ -68,6 +69,10 @@ void ConnectEngine() {
   Fill(frameHooks.cursorInClient, platform::cursorOverWindow);
 
   Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
+
+  // The emitters' particle arrays come with the event data and go with the event table.
+  Fill(Scene::engineHooks.allocParticles, Event::AllocParticles);
+  Fill(Scene::engineHooks.freeParticles, Event::FreeParticles);
 }
 
 int32_t WinMain(std::string_view program, const std::vector<std::string>& args) {
