@@ -1,6 +1,7 @@
 #include "media/draw/blit_soft.h"
 
 #include <algorithm>
+#include <cmath>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -550,22 +551,48 @@ int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 int64_t lowestWithQuotient(int64_t q) { return q >= 1 ? 360 * q : 360 * q - 359; }
 int64_t highestWithQuotient(int64_t q) { return q >= 0 ? 360 * q + 359 : 360 * q; }
 
+// floor(a / b) for |a| and |b| below 2^52, through one double division: four of them per row cost far
+// less than the integer divide. Exact: a non-integer quotient lies at least 1 / |b| from either integer
+// next to it, far more than the rounding error |a / b| * 2^-53 when |a| < 2^52.
+constexpr int64_t kExactInDouble = int64_t{1} << 52;
+inline bool fitsExactDivide(int64_t a) { return a > -kExactInDouble && a < kExactInDouble; }
+inline int64_t floorDivDouble(int64_t a, int64_t b) {
+  return static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+}
+
 // The columns c of [cl, cr) at which start + step * (c - cl) lies in [lo, hi].
 void columnsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t cl, int64_t& first, int64_t& end) {
   if (step == 0) {
     if (start < lo || start > hi) end = first;  // none
     return;
   }
+  const int64_t low = step > 0 ? lo - start : hi - start, high = step > 0 ? hi - start : lo - start;
   int64_t a, b;
-  if (step > 0) {
-    a = ceilDiv(lo - start, step);
-    b = floorDiv(hi - start, step);
+  if (fitsExactDivide(low) && fitsExactDivide(high) && fitsExactDivide(step)) {
+    a = -floorDivDouble(-low, step);
+    b = floorDivDouble(high, step);
   } else {
-    a = ceilDiv(hi - start, step);
-    b = floorDiv(lo - start, step);
+    a = ceilDiv(low, step);
+    b = floorDiv(high, step);
   }
   first = std::max(first, cl + a);
   end = std::min(end, cl + b + 1);
+}
+
+// One row's span of the table walk. Everything the loop uses is a by-value local here: a pixel store
+// may alias anything, so values reached through a pointer (or whose address escaped) would be re-read
+// for every pixel.
+template <typename P, typename Op>
+inline void turnSpan(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C, int32_t S, int32_t uFirst,
+                     int32_t vFirst, const Op& op) {
+  const Op o = op;
+  for (int64_t i = 0; i < n; ++i, U += C, V += S) {
+    const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
+    const P dv = d[i];
+    // Branch-free: the sprite's edge crosses every row at columns no predictor learns.
+    const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
+    d[i] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
+  }
 }
 
 // The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
@@ -584,13 +611,10 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
     columnsWithin(U0, t.C, uLo, uHi, t.cl, first, end);
     columnsWithin(V0, t.S, vLo, vHi, t.cl, first, end);
     if (first >= end) continue;
-    int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
-    int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
-    P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1;
-    for (int64_t c = first; c < end; ++c, U += C, V += S) {
-      const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
-      if (s != 0) d[c] = op(s, d[c]);
-    }
+    const int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
+    const int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
+    P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1 + first;
+    turnSpan<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
   }
 }
 
