@@ -595,11 +595,60 @@ inline void turnSpan(P* d, int64_t n, const P* source, int32_t U, int32_t V, int
   }
 }
 
+// Below this bound on |U| and |V|, U / 360 taken in single precision and truncated is the integer
+// quotient: U converts exactly, and a quotient that is not whole lies at least 1/360 from the nearest
+// whole number, more than the rounding error of a quotient below 2^24 / 360.
+constexpr int64_t kFloatQuotientReach = int64_t{1} << 24;
+
+#if defined(__x86_64__)
+// Eight columns at a time where the processor has AVX2: the quotients and both table look-ups in
+// vectors, the source reads and the op per pixel as in the plain span.
+template <typename P, typename Op>
+__attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V,
+                                                  int32_t C, int32_t S, int32_t uFirst, int32_t vFirst,
+                                                  const Op& op) {
+  const Op o = op;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(U), _mm256_mullo_epi32(lane, _mm256_set1_epi32(C)));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(V), _mm256_mullo_epi32(lane, _mm256_set1_epi32(S)));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(C) * 8u));
+  const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(S) * 8u));
+  const __m256i uBase = _mm256_set1_epi32(uFirst), vBase = _mm256_set1_epi32(vFirst);
+  const __m256 k360 = _mm256_set1_ps(360.0f);
+  alignas(32) int32_t at[8];
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i qu = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(u), k360));
+    const __m256i qv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(v), k360));
+    const __m256i column = _mm256_i32gather_epi32(zoomColumn, _mm256_sub_epi32(qu, uBase), 4);
+    const __m256i row = _mm256_i32gather_epi32(zoomRow, _mm256_sub_epi32(qv, vBase), 4);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, column));
+    for (int k = 0; k < 8; ++k) {
+      const P s = source[at[k]];
+      const P dv = d[i + k];
+      const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
+      d[i + k] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
+    }
+    u = _mm256_add_epi32(u, stepU);
+    v = _mm256_add_epi32(v, stepV);
+  }
+  if (i < n)
+    turnSpan<P>(d + i, n - i, source, U + C * static_cast<int32_t>(i), V + S * static_cast<int32_t>(i), C, S,
+                uFirst, vFirst, o);
+}
+#else
+template <typename P, typename Op>
+void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C, int32_t S, int32_t uFirst,
+                  int32_t vFirst, const Op& op) {
+  turnSpan<P>(d, n, source, U, V, C, S, uFirst, vFirst, op);
+}
+#endif
+
 // The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
 // the linear U and V, so the inner loop has no bounds test.
 template <typename P, typename Op>
 void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::SurfaceLock& dst, int64_t uBase,
-               int64_t vBase, int64_t quMin, int64_t quMax, int64_t qvMin, int64_t qvMax, const Op& op) {
+               int64_t vBase, int64_t quMin, int64_t quMax, int64_t qvMin, int64_t qvMax, bool wide, const Op& op) {
   const int32_t C = static_cast<int32_t>(t.C), S = static_cast<int32_t>(t.S);
   const int64_t uLo = lowestWithQuotient(quMin), uHi = highestWithQuotient(quMax);
   const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
@@ -614,7 +663,10 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
     const int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
     const int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
     P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1 + first;
-    turnSpan<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
+    if (wide)
+      turnSpanAvx2<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
+    else
+      turnSpan<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
   }
 }
 
@@ -684,7 +736,9 @@ int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, fl
       zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
       if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
     }
-    if (quMin <= quMax && qvMin <= qvMax) turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, op);
+    const bool wide = blitWideVectors && reach < kFloatQuotientReach;
+    if (quMin <= quMax && qvMin <= qvMax)
+      turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, wide, op);
     return 1;
   }
   if (narrow)
