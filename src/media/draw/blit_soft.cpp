@@ -1,7 +1,6 @@
 #include "media/draw/blit_soft.h"
 
 #include <algorithm>
-#include <cmath>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -553,11 +552,14 @@ int64_t highestWithQuotient(int64_t q) { return q >= 0 ? 360 * q + 359 : 360 * q
 
 // floor(a / b) for |a| and |b| below 2^52, through one double division: four of them per row cost far
 // less than the integer divide. Exact: a non-integer quotient lies at least 1 / |b| from either integer
-// next to it, far more than the rounding error |a / b| * 2^-53 when |a| < 2^52.
+// next to it, more than the rounding error |a / b| * 2^-53 when |a| < 2^52, so it truncates exactly.
 constexpr int64_t kExactInDouble = int64_t{1} << 52;
 inline bool fitsExactDivide(int64_t a) { return a > -kExactInDouble && a < kExactInDouble; }
+// The conversion truncates in one instruction, where a call to floor would not be inlined at the
+// baseline instruction set; the remainder's sign then turns the truncated quotient into the floor.
 inline int64_t floorDivDouble(int64_t a, int64_t b) {
-  return static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+  const int64_t q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+  return (q * b != a && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 // The columns c of [cl, cr) at which start + step * (c - cl) lies in [lo, hi].
@@ -622,7 +624,8 @@ __attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* sour
     const __m256i qv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(v), k360));
     const __m256i column = _mm256_i32gather_epi32(zoomColumn, _mm256_sub_epi32(qu, uBase), 4);
     const __m256i row = _mm256_i32gather_epi32(zoomRow, _mm256_sub_epi32(qv, vBase), 4);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, column));
+    const __m256i index = _mm256_add_epi32(row, column);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     for (int k = 0; k < 8; ++k) {
       const P s = source[at[k]];
       const P dv = d[i + k];
