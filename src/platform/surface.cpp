@@ -3,10 +3,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace platform {
 
 namespace {
@@ -21,29 +17,6 @@ bool nonEmptyInside(const Surface& s, const Rect& r) {
 }
 
 uint32_t widthMask(uint32_t bytesPerPixel) { return bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu; }
-
-// One keyed row, left to right: every pixel except those equal to the key. Groups of pixels are read
-// before any of them is written, which keeps a copy within one surface exact whenever the destination
-// does not lie to the right of the source (the only case walked this way).
-template <typename P>
-void keyedRowForward(P* d, const P* s, int32_t w, P key) {
-  int32_t x = 0;
-#if defined(__SSE2__)
-  constexpr int32_t kGroup = static_cast<int32_t>(16 / sizeof(P));
-  const __m128i k = sizeof(P) == 2 ? _mm_set1_epi16(static_cast<int16_t>(key)) : _mm_set1_epi32(static_cast<int32_t>(key));
-  for (; x + kGroup <= w; x += kGroup) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-    const __m128i isKey = sizeof(P) == 2 ? _mm_cmpeq_epi16(sv, k) : _mm_cmpeq_epi32(sv, k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
-                     _mm_or_si128(_mm_and_si128(isKey, dv), _mm_andnot_si128(isKey, sv)));
-  }
-#endif
-  for (; x < w; ++x) {
-    const P v = s[x];
-    d[x] = v != key ? v : d[x];
-  }
-}
 
 template <typename P>
 void copyRows(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_t srcPitch, int32_t w,
@@ -65,7 +38,10 @@ void copyRows(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_
         d[x] = v != key ? v : d[x];
       }
     } else {
-      keyedRowForward<P>(d, s, w, key);
+      for (int32_t x = 0; x < w; ++x) {
+        const P v = s[x];
+        d[x] = v != key ? v : d[x];
+      }
     }
   }
 }
