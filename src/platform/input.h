@@ -29,7 +29,8 @@ class Input {
   virtual bool readKeyboard(RawInput* out, int32_t room, int32_t& count) = 0;
   virtual bool readPad(int32_t index, RawInput* out, int32_t room, int32_t& count) = 0;
 
-  // The key (engine key code; 1, 2, 4, 5, 6 the mouse buttons) is down at this moment.
+  // The key (engine key code; 1, 2, 4, 5, 6 the mouse buttons) is down: the mouse at this moment, the
+  // keyboard as of its last read.
   virtual bool keyDown(int32_t virtualKey) = 0;
 };
 

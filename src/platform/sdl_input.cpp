@@ -120,8 +120,10 @@ class SdlInput final : public Input {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     padsUp_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     keys_.fill(0);
+    down_.fill(0);
     if (const uint8_t* state = KeyState()) {
       for (int i = 0; i < SDL_NUM_SCANCODES; ++i) keys_[i] = state[i];
+      TakeKeysDown(state);
     }
     if (padsUp_) {
       const int n = SDL_NumJoysticks();
@@ -168,6 +170,7 @@ class SdlInput final : public Input {
       if (kScanTable[i] == 0) continue;
       out[count++] = RawInput{kScanTable[i], state[i] ? 0x80u : 0u, now};
     }
+    TakeKeysDown(state);
     return true;
   }
 
@@ -210,17 +213,21 @@ class SdlInput final : public Input {
       case 6: return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_X2MASK) != 0;
       default: break;
     }
-    const uint8_t* state = KeyState();
-    if (state == nullptr) return false;
-    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
-      if (!state[i]) continue;
-      const int32_t k = keyFromSdl(i, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)));
-      if (k == virtualKey || Generic(k) == virtualKey) return true;
-    }
-    return false;
+    return down_[virtualKey] != 0;
   }
 
  private:
+  // The key tests ask by engine key code, many keys a frame: the codes held are taken once a read.
+  void TakeKeysDown(const uint8_t* state) {
+    down_.fill(0);
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+      if (!state[i]) continue;
+      const int32_t k = keyFromSdl(i, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)));
+      if (k > 0 && k <= 0xFF) down_[k] = 1;
+      if (const int32_t g = Generic(k)) down_[g] = 1;
+    }
+  }
+
   static const uint8_t* KeyState() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
     return SDL_GetKeyboardState(nullptr);
@@ -265,6 +272,7 @@ class SdlInput final : public Input {
   }
 
   std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};
+  std::array<uint8_t, 256> down_{};  // by engine key code, as of the last read
   PadState pads_[kMaxPads];
   int32_t count_ = 0;
   bool padsUp_ = false;
