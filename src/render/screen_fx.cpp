@@ -307,14 +307,14 @@ void FormatDataText(char (&out)[256], const char* format, int32_t value) {
       put("%", 1);
     } else if (std::strchr("diouxXc", letter) != nullptr) {
       // The value is an int: the length modifiers of the data are dropped.
-      char spec[32];
+      char conversion[32];
       size_t len = 0;
-      for (const char* q = start; q < p - 1 && len < sizeof spec - 3; ++q)
-        if (std::strchr("hlLqjzt", *q) == nullptr) spec[len++] = *q;
-      spec[len++] = letter;
-      spec[len] = 0;
+      for (const char* q = start; q < p - 1 && len < sizeof conversion - 3; ++q)
+        if (std::strchr("hlLqjzt", *q) == nullptr) conversion[len++] = *q;
+      conversion[len++] = letter;
+      conversion[len] = 0;
       char piece[256];
-      std::snprintf(piece, sizeof piece, spec, value);
+      std::snprintf(piece, sizeof piece, conversion, value);
       put(piece, std::strlen(piece));
     } else {
       put(start, static_cast<size_t>(p - start));
