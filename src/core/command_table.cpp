@@ -6,6 +6,7 @@
 #include "commands/animation.h"
 #include "commands/arithmetic.h"
 #include "commands/collision.h"
+#include "commands/drawing.h"
 #include "commands/event_control.h"
 #include "commands/flow.h"
 #include "commands/input.h"
@@ -43,6 +44,7 @@ constexpr Slot kCommands[] = {
     {9, Cmd::DeactivateEvent},
     {10, Cmd::StopEvent},
     {11, Cmd::ActivateEvent},
+    {12, Cmd::ClearScreen},
     {14, Cmd::AddVar},
     {15, Cmd::MulVar},
     {16, Cmd::LoopCount},
@@ -56,6 +58,7 @@ constexpr Slot kCommands[] = {
     {24, Cmd::FindInactiveEvent},
     {25, Cmd::FindFreeEvent},
     {26, Cmd::AddVarLimited},
+    {27, Cmd::PrintVar},
     {28, Cmd::ApplyVelocity},
     {29, Cmd::ApplyVelocityWithParent},
     {30, Cmd::ActivateInMapArea},
@@ -155,8 +158,10 @@ constexpr Slot kCommands[] = {
     {135, Cmd::SetVelocity},
     {136, Cmd::SetHitBox},
     {141, Cmd::AbsVar},
+    {142, Cmd::PresentNow},
     {143, Cmd::GetMoveDir8},
     {144, Cmd::SpawnUnlinkedEvent},
+    {145, Cmd::FillScreen},
     {146, Cmd::Move4WayKeys},
     {147, Cmd::Move4WayPad1},
     {148, Cmd::Move4WayPad2},
@@ -189,6 +194,7 @@ constexpr Slot kCommands[] = {
     {194, Cmd::GetSin256},
     {195, Cmd::GetCos256},
     {196, Cmd::ReplaceMapCells},
+    {198, Cmd::WatchVar},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
     {204, Cmd::GetSin4096},
@@ -201,33 +207,42 @@ constexpr Slot kCommands[] = {
     {211, Cmd::HitTestCircleZoomed},
     {212, Cmd::HitTestZoomedDepth},
     {213, Cmd::RandomBetween},
+    {214, Cmd::SetColorKeyMode},
     {215, Cmd::SlopeCeiling},
     {216, Cmd::GetMapSize},
     {217, Cmd::AutoRepeat},
+    {218, Cmd::SetDrawColor},
+    {219, Cmd::DrawLine},
+    {220, Cmd::DrawRect},
+    {221, Cmd::FillRect},
+    {222, Cmd::DrawEllipse},
+    {223, Cmd::GetLineDistance},
     {224, Cmd::MoveAlongAngle4096},
     {225, Cmd::AnimateLoopBackward},
     {226, Cmd::AnimateOnceBackward},
     {227, Cmd::CollideTilesKeepVelocity},
     {228, Cmd::SlopeFloorEdge},
     {229, Cmd::SlopeCeilingEdge},
+    {230, Cmd::WatchEventVar},
     {231, Cmd::FollowParentCentred},
     {232, Cmd::CopyParentState},
     {233, Cmd::JumpIfStopped},
     {234, Cmd::JumpIfInactive},
+    {235, Cmd::WatchVarBits},
     {236, Cmd::ShowWithParentFrame},
     {237, Cmd::SetDrawTextChar},
     {238, Cmd::SwitchAnimation},
     {239, Cmd::LearnPadButton},
+    {241, Cmd::DrawAdditiveLine},
     {242, Cmd::SetRawButtonMap},
 };
 
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 12, 13, 27, 94, 95, 96, 97, 118, 119, 124, 130, 131, 132, 133,
-    137, 138, 139, 140, 142, 145, 155, 156, 157, 167, 168, 169, 170, 171, 172, 173,
-    174, 176, 182, 183, 188, 189, 190, 191, 192, 197, 198, 199, 200, 203, 214, 218,
-    219, 220, 221, 222, 223, 230, 235, 240, 241,
+    2, 3, 13, 94, 95, 96, 97, 118, 119, 124, 130, 131, 132, 133, 137, 138,
+    139, 140, 155, 156, 157, 167, 168, 169, 170, 171, 172, 173, 174, 176, 182, 183,
+    188, 189, 190, 191, 192, 197, 199, 200, 203, 240,
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/sdl_cursor.h"
 #include "platform/services.h"
 #include "platform/window.h"
+#include "render/screen_fx.h"
 
 namespace App {
 
@@ -81,6 +82,10 @@ void ConnectEngine() {
 
   Fill(w.showCursor, platform::showSystemCursor);
   Fill(frameHooks.cursorInClient, platform::cursorOverWindow);
+
+  Fill(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
+    Fx::FadeFlat(x1, y1, x2, y2, level);
+  });
 
   Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
 

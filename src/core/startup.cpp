@@ -22,6 +22,8 @@
 #include "platform/services.h"
 #include "platform/window.h"
 #include "render/draw_types.h"
+#include "core/scene_loader.h"
+#include "render/screen_fx.h"
 #include "render/tile_map.h"
 
 namespace App {
@@ -76,6 +78,8 @@ void InitScreen() {
     // The pixel routines are picked by this flag, so it must name the depth the back buffer has.
     Engine::use32BitColor = elDraw::displayBpp == 32 ? 1 : 0;
     elDraw::InstallSceneLoaders();
+    // The loading line is the debug print's 8 x 8 font.
+    Scene::loaders.debugPrint = Fx::DebugPrintText;
   }
   runMode = 1;
 }

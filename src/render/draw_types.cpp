@@ -13,6 +13,7 @@
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 #include "render/render_state.h"
+#include "render/screen_fx.h"
 
 namespace ObjDraw {
 
@@ -287,6 +288,32 @@ void Jitter(int32_t n) {
                        r->dDrawX2, r->dDrawY2);
 }
 
+// Row effects kept across frames in the event's own record (8, 9, 13).
+namespace {
+Fx::Cell CellOf(const ObjectRecord& r) { return Fx::Cell{r.dDrawX1, r.dDrawY1, r.dDrawX2, r.dDrawY2}; }
+}  // namespace
+
+void Wave(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  Fx::Wave(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), r->dWaveWt, r->dWaveSz, static_cast<float>(r->dWaveSp),
+           BlitSprite(*r), CellOf(*r), *r, r->dWaveMd);
+}
+
+void TileScroll(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  Fx::TileScroll(static_cast<float>(r->dTilXSp), static_cast<float>(r->dTilYSp), r->dXdwpos, r->dYdwpos,
+                 BlitSprite(*r), CellOf(*r), *r);
+}
+
+void Roll(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  Fx::Roll(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), r->dDwType, static_cast<float>(r->dFallSp), BlitSprite(*r),
+           CellOf(*r), *r);
+}
+
 void Alpha16(int32_t n) { Composed<Bits16, Put::Alpha>(n); }
 void Alpha32(int32_t n) { Composed<Bits32, Put::Alpha>(n); }
 void Half16(int32_t n) { Composed<Bits16, Put::Half>(n); }
@@ -334,9 +361,12 @@ constexpr Slot kTypes[] = {
     {DrawType::Half, Half16, Half32},
     {DrawType::Rotate, Rotate16, Rotate32},
     {DrawType::RotateZoom, RotateZoom16, RotateZoom32},
+    {DrawType::Wave, Wave, Wave},
+    {DrawType::TileScroll, TileScroll, TileScroll},
     {DrawType::Mosaic, Mosaic, Mosaic},
     {DrawType::Scanline, Scanline, Scanline},
     {DrawType::Jitter, Jitter, Jitter},
+    {DrawType::Roll, Roll, Roll},
     {DrawType::KeyedBlinkA, KeyedBlinkA, KeyedBlinkA},
     {DrawType::KeyedBlinkB, KeyedBlinkB, KeyedBlinkB},
     {16, ScaledKeyed, ScaledKeyed},
@@ -357,11 +387,11 @@ constexpr Slot kTypes[] = {
     {DrawType::None, Dispatch::NoOp, Dispatch::NoOp},
 };
 
-// The one list of draw types still to come: the row effects, wipe, screen tiling, debug frame and
+// The one list of draw types still to come: the wipe, screen tiling, debug frame and
 // text, and the 3D types (which take their slots only while 3D drawing is on). A type that lands moves
 // from here into kTypes; the table test checks that the two lists cover 0..48 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    DrawType::Wave,          DrawType::TileScroll,      DrawType::Roll,           DrawType::Wipe,
+    DrawType::Wipe,
     DrawType::ScreenTileWave, DrawType::ScreenTileJitter, DrawType::ScreenTileAlpha, DrawType::ScreenTileAddFactor,
     DrawType::FlatAlpha,     DrawType::FlatAdd,         DrawType::DebugFrame,     DrawType::Text,
     DrawType::FlatMultiply,  DrawType::FlatNumberAlpha, DrawType::FlatNumberAdd,  DrawType::FlatQuadAlpha,

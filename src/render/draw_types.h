@@ -73,7 +73,7 @@ extern std::array<DrawFn, kDrawTypeCount> DrawFnTable;
 void BuildTable16();
 void BuildTable32();
 
-// The draw types whose handler is not in the engine yet (effects, wipes, screen tiling, debug frame,
+// The draw types whose handler is not in the engine yet (wipes, screen tiling, debug frame,
 // text and the 3D types), in ascending order.
 std::span<const int32_t> WaitingSlots();
 
@@ -93,6 +93,9 @@ void ScaledBlinkB(int32_t n);
 void Mosaic(int32_t n);
 void Scanline(int32_t n);
 void Jitter(int32_t n);
+void Wave(int32_t n);
+void TileScroll(int32_t n);
+void Roll(int32_t n);
 void Number(int32_t n);
 void Alpha16(int32_t n);
 void Alpha32(int32_t n);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/command_table.h"
+#include "core/startup.h"
+#include "core/variables.h"
+#include "support/draw_fixture.h"
 #include "support/script_fixture.h"
 
 namespace {
@@ -47,6 +52,72 @@ TEST_F(SystemCommands, QuitOnlyRaisesTheRequest) {
   Script::CommandTable[37](1, 0, 0, 0, 0);
   EXPECT_EQ(Engine::quitRequest, 1);
   EXPECT_EQ(Engine::sceneLoadPending, 0);
+}
+
+// The watches print into a 16-bit back buffer whose font sheet names every glyph's place, so the
+// printed text can be read back from the pixels.
+class WatchCommands : public ScriptTest {
+ protected:
+  probe::DrawScene draw{platform::kFormat565, 320, 10};
+  void SetUp() override {
+    ScriptTest::SetUp();
+    draw.put(5, probe::coordSurface(128, 48, platform::kFormat565), "SYSFONT");
+    App::sysFontSprite = 5;
+  }
+  void TearDown() override {
+    App::sysFontSprite = 0;
+    ScriptTest::TearDown();
+  }
+  // The characters at (x, y), 8 pixels apart, up to the first empty cell.
+  std::string Printed(int x, int y) const {
+    std::string text;
+    for (int at = x; at + 8 <= 320; at += 8) {
+      const uint32_t v = draw.at(at, y);
+      if (v == 0) break;
+      const int sx = static_cast<int>(v & 0xFF) - 1, sy = static_cast<int>(v >> 8) - 1;
+      text += static_cast<char>(32 + (sy / 8) * 16 + sx / 8);
+    }
+    return text;
+  }
+  void Clear() { platform::fill(*draw.target, 0); }
+};
+
+TEST_F(WatchCommands, EachWatchPrintsItsTextBehindGlyph127) {
+  const std::string g127(1, '\x7f');
+  Script::VarSet(5, 10, 12.5f);   // cXpos of event 5
+  Script::VarSet(3, 10, -1.25f);  // cXpos of event 3
+  Script::VarSet(5, kI0, 5.0f);
+  Script::VarSet(0, kI0, -1.0f);
+  struct Case {
+    const char* name;
+    int32_t op, n, a1, a4;
+    std::string expected;
+  } cases[] = {
+      {"print", 27, 5, 10, 0, g127 + "12.50"},
+      {"watch self", 198, 5, 10, 0, g127 + "5)cXpos=12.50"},
+      {"watch another event", 230, 5, 10, 3, g127 + "3)cXpos=-1.25"},
+      {"watch, 0 is self", 230, 5, 10, 0, g127 + "5)cXpos=12.50"},
+      {"the event's own index", 230, 5, 9, 3, g127 + "3)cEvtID=3.00"},
+      {"slot 0 has no name", 198, 5, 0, 0, g127 + "5)=0.00"},
+      {"bits", 235, 1, kI0, 5, g127 + "5)i0=00000000 00000000 00000101"},
+      {"bits of event 0, negative", 235, 5, kI0, 0, g127 + "0)i0=11111111 11111111 11111111"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    Engine::cEvtID = 7;
+    Script::CommandTable[c.op](c.n, c.a1, 4, 1, c.a4);
+    EXPECT_EQ(Printed(4, 1), c.expected);
+    EXPECT_EQ(Engine::cEvtID, 7);
+  }
+}
+
+TEST_F(WatchCommands, AnEventOutsideTheTablePrintsNothing) {
+  for (int32_t op : {230, 235}) {
+    Script::CommandTable[op](1, 10, 0, 0, 100000);
+    Script::CommandTable[op](1, 10, 0, 0, -3);
+  }
+  EXPECT_EQ(Printed(0, 0), "");
 }
 
 }  // namespace

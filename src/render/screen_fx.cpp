@@ -1,0 +1,326 @@
+#include "render/screen_fx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/frame_pacing.h"
+#include "core/globals.h"
+#include "core/numeric.h"
+#include "core/random.h"
+#include "core/startup.h"
+#include "media/draw/blit_fast.h"
+#include "media/draw/display.h"
+#include "media/draw/sprites.h"
+
+namespace Fx {
+
+namespace {
+
+using Num::FitsInt32;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The rows r of cell that can hold picture rows of `slot`: [first, last). Rows outside the picture
+// draw nothing, so they need not be walked.
+bool PictureRows(int32_t slot, const Cell& c, int64_t& first, int64_t& last) {
+  const platform::Surface* s = elDraw::ObjectSurface(slot);
+  if (s == nullptr) return false;
+  first = std::max<int64_t>(c.sy1, 0);
+  last = std::min<int64_t>(c.sy2, s->height());
+  return first < last;
+}
+
+void Keyed(int64_t x, int64_t y, int32_t slot, int64_t sx1, int64_t sy1, int64_t sx2, int64_t sy2) {
+  if (!FitsInt32(x) || !FitsInt32(y) || !FitsInt32(sx1) || !FitsInt32(sx2) || !FitsInt32(sy1) || !FitsInt32(sy2))
+    return;
+  elDraw::BltKeyed(static_cast<int32_t>(x), static_cast<int32_t>(y), slot, static_cast<int32_t>(sx1),
+                   static_cast<int32_t>(sy1), static_cast<int32_t>(sx2), static_cast<int32_t>(sy2));
+}
+
+void Opaque(int64_t x, int64_t y, int32_t slot, int64_t sx1, int64_t sy1, int64_t sx2, int64_t sy2) {
+  if (!FitsInt32(x) || !FitsInt32(y) || !FitsInt32(sx1) || !FitsInt32(sx2) || !FitsInt32(sy1) || !FitsInt32(sy2))
+    return;
+  elDraw::BltOpaque(static_cast<int32_t>(x), static_cast<int32_t>(y), slot, static_cast<int32_t>(sx1),
+                    static_cast<int32_t>(sy1), static_cast<int32_t>(sx2), static_cast<int32_t>(sy2));
+}
+
+// The wave's shift of sheet row r, before the alternating sign.
+int64_t WaveOffset(int64_t r, int32_t amplitude, int32_t period, float phase) {
+  const int64_t step = period == 0 ? r : r / period;  // r >= 0 here, so no overflow
+  const int64_t a = step + Num::TruncToInt(phase);
+  return Num::TruncToInt(static_cast<double>(amplitude) * std::cos(static_cast<double>(a) * kTwoPi / 360.0));
+}
+
+void AdvancePhase(ObjectRecord& e, float speed) {
+  e.fxPhase += App::frameSeconds * speed;
+  if (e.fxPhase >= 360.0f) e.fxPhase -= 360.0f;
+}
+
+// One row three times: whole at x + offset, its head re-entering at the right, its tail at the left.
+// A source rectangle that is empty draws nothing, so one of the two wrap copies always drops out.
+void WrappedRow(int64_t x, int64_t y, int64_t offset, int32_t slot, const Cell& c, int64_t r) {
+  const int64_t w = static_cast<int64_t>(c.sx2) - c.sx1;
+  Keyed(x + offset, y, slot, c.sx1, r, c.sx2, r + 1);
+  if (c.sx1 < c.sx1 - offset) Keyed(x + w + offset, y, slot, c.sx1, r, c.sx1 - offset, r + 1);
+  if (c.sx2 - offset < c.sx2) Keyed(x, y, slot, c.sx2 - offset, r, c.sx2, r + 1);
+}
+
+template <bool wrap>
+void WaveRows(int32_t x, int32_t y, int32_t amplitude, int32_t period, float speed, int32_t image, Cell c,
+              ObjectRecord& e, int32_t mode) {
+  int64_t first = 0, last = 0;
+  const int64_t rows = std::max<int64_t>(static_cast<int64_t>(c.sy2) - c.sy1, 0);
+  const int32_t startSign = e.waveSign;
+  if (PictureRows(image, c, first, last)) {
+    for (int64_t r = first; r < last; ++r) {
+      int64_t offset = WaveOffset(r, amplitude, period, e.fxPhase);
+      // The sign alternates from the cell's first row on, whether that row is in the picture or not.
+      if (mode != 0) offset *= ((r - c.sy1) & 1) ? -startSign : startSign;
+      const int64_t dy = static_cast<int64_t>(y) + r - c.sy1;
+      if constexpr (wrap)
+        WrappedRow(x, dy, offset, image, c, r);
+      else
+        Keyed(static_cast<int64_t>(x) + offset, dy, image, c.sx1, r, c.sx2, r + 1);
+    }
+  }
+  if (mode != 0 && (rows & 1)) e.waveSign = -startSign;
+  AdvancePhase(e, speed);
+}
+
+struct Block {
+  int64_t w, h, bw, bh, cx, cy;
+};
+
+// Step 2: a tile narrower or lower than 32 pixels is repeated into a block of at least 32.
+Block MakeBlock(int64_t w, int64_t h) {
+  Block b{w, h, w, h, 1, 1};
+  while (b.bw < 32) b.bw += w, ++b.cx;
+  while (b.bh < 32) b.bh += h, ++b.cy;
+  return b;
+}
+
+int64_t TileStart(float pos, float scroll, int64_t size) {
+  return static_cast<int64_t>(Num::TruncToInt(pos + scroll)) % size - size;
+}
+
+void AdvanceScroll(ObjectRecord& e, float speedX, float speedY, int64_t w, int64_t h) {
+  e.tileScrollX += App::frameSeconds * speedX;
+  e.tileScrollY += App::frameSeconds * speedY;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  if (e.tileScrollX < -fw) e.tileScrollX += fw;
+  if (e.tileScrollX > 0.0f) e.tileScrollX -= fw;
+  if (e.tileScrollY < -fh) e.tileScrollY += fh;
+  if (e.tileScrollY > 0.0f) e.tileScrollY -= fh;
+}
+
+// Tiles of bw x bh from (sx, sy) over the screen.
+template <typename F>
+void EachTile(int64_t sx, int64_t sy, int64_t bw, int64_t bh, F&& put) {
+  const int64_t cols = elDraw::screenWidth / bw + 3, rows = elDraw::screenHeight / bh + 3;
+  for (int64_t j = 0; j < rows; ++j)
+    for (int64_t i = 0; i < cols; ++i) put(sx + i * bw, sy + j * bh);
+}
+
+template <bool opaque>
+void Tiles(float speedX, float speedY, float x, float y, int32_t image, Cell c, ObjectRecord& e) {
+  const int64_t w = static_cast<int64_t>(c.sx2) - c.sx1, h = static_cast<int64_t>(c.sy2) - c.sy1;
+  if (w < 1 || h < 1) return;
+  const int64_t sx = TileStart(x, e.tileScrollX, w), sy = TileStart(y, e.tileScrollY, h);
+  const Block b = MakeBlock(w, h);
+  if (b.cx == 1 && b.cy == 1) {
+    EachTile(sx, sy, w, h, [&](int64_t tx, int64_t ty) {
+      if constexpr (opaque)
+        Opaque(tx, ty, image, c.sx1, c.sy1, c.sx2, c.sy2);
+      else
+        Keyed(tx, ty, image, c.sx1, c.sy1, c.sx2, c.sy2);
+    });
+  } else if (Engine::workSprite != 0) {
+    const int32_t work = Engine::workSprite;
+    if constexpr (opaque) {
+      const int32_t side = elDraw::WorkSpriteSize();
+      const int32_t savedBottom = elDraw::clipRect.bottom;
+      elDraw::clipRect.bottom = side;
+      const int64_t top = static_cast<int64_t>(side) - 64;
+      for (int64_t j = 0; j < b.cy; ++j)
+        for (int64_t i = 0; i < b.cx; ++i) Opaque(i * w, top + j * h, image, c.sx1, c.sy1, c.sx2, c.sy2);
+      EachTile(sx, sy, b.bw, b.bh,
+               [&](int64_t tx, int64_t ty) { Opaque(tx, ty, work, 0, top, b.bw, top + b.bh); });
+      elDraw::clipRect.bottom = savedBottom;
+    } else {
+      platform::Surface* saved = elDraw::drawTarget;
+      platform::Surface* target = elDraw::ObjectSurface(work);
+      if (target != nullptr) {
+        elDraw::drawTarget = target;
+        for (int64_t j = 0; j < b.cy; ++j)
+          for (int64_t i = 0; i < b.cx; ++i) Opaque(i * w, j * h, image, c.sx1, c.sy1, c.sx2, c.sy2);
+        elDraw::drawTarget = saved;
+        EachTile(sx, sy, b.bw, b.bh, [&](int64_t tx, int64_t ty) { Keyed(tx, ty, work, 0, 0, b.bw, b.bh); });
+      }
+    }
+  }
+  AdvanceScroll(e, speedX, speedY, w, h);
+}
+
+}  // namespace
+
+void Wave(int32_t x, int32_t y, int32_t amplitude, int32_t period, float speed, int32_t image, Cell cell,
+          ObjectRecord& event, int32_t mode) {
+  WaveRows<false>(x, y, amplitude, period, speed, image, cell, event, mode);
+}
+
+void WaveWrap(int32_t x, int32_t y, int32_t amplitude, int32_t period, float speed, int32_t image, Cell cell,
+              ObjectRecord& event, int32_t mode) {
+  WaveRows<true>(x, y, amplitude, period, speed, image, cell, event, mode);
+}
+
+void Jitter(int32_t x, int32_t y, int32_t amount, int32_t image, Cell c) {
+  if (amount <= 0) {
+    elDraw::BltKeyed(x, y, image, c.sx1, c.sy1, c.sx2, c.sy2);
+    return;
+  }
+  int64_t first = 0, last = 0;
+  if (!PictureRows(image, c, first, last)) return;
+  const int64_t span = 2 * static_cast<int64_t>(amount);
+  for (int64_t r = first; r < last; ++r) {
+    const int64_t offset = Random::Next() % span - amount;
+    WrappedRow(x, static_cast<int64_t>(y) + r - c.sy1, offset, image, c, r);
+  }
+}
+
+void TileScroll(float speedX, float speedY, float x, float y, int32_t image, Cell cell, ObjectRecord& event) {
+  Tiles<false>(speedX, speedY, x, y, image, cell, event);
+}
+
+void TileScrollOpaque(float speedX, float speedY, float x, float y, int32_t image, Cell cell, ObjectRecord& event) {
+  Tiles<true>(speedX, speedY, x, y, image, cell, event);
+}
+
+void Roll(int32_t x, int32_t y, int32_t direction, float speed, int32_t image, Cell c, ObjectRecord& e) {
+  const int64_t H = static_cast<int64_t>(c.sy2) - c.sy1;
+  const double half = static_cast<double>(H / 2);
+  // The destination row sheet row r reaches down to; H - 1 = 0 gives no row at all.
+  auto reach = [&](int64_t r) -> int64_t {
+    const float a = static_cast<float>(r) + e.fxPhase;
+    return Num::TruncToInt(half * (std::cos(static_cast<double>(a) * kTwoPi / static_cast<double>(H - 1)) + 1.0));
+  };
+  int64_t first = 0, last = 0;
+  if (PictureRows(image, c, first, last)) {
+    // d depends only on the previous row's reach, so rows above the picture need not be walked.
+    int64_t d = first > c.sy1 ? reach(first - 1) + 1 : 0;
+    const int64_t clipTop = static_cast<int64_t>(elDraw::clipRect.top) - y;
+    const int64_t clipBottom = static_cast<int64_t>(elDraw::clipRect.bottom) - 1 - y;
+    for (int64_t r = first; r < last; ++r) {
+      const int64_t l = reach(r);
+      for (int64_t row = std::max(d, clipTop), end = std::min(l, clipBottom); row <= end; ++row)
+        Opaque(x, static_cast<int64_t>(y) + row, image, c.sx1, r, c.sx2, r + 1);
+      d = l + 1;
+    }
+  }
+  const float fh = static_cast<float>(H);
+  if (direction != 0) {
+    e.fxPhase += App::frameSeconds * speed;
+    if (e.fxPhase >= fh) e.fxPhase -= fh;
+  } else {
+    e.fxPhase -= App::frameSeconds * speed;
+    if (e.fxPhase < 0.0f) e.fxPhase += fh;
+  }
+}
+
+int32_t FadeFlat(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
+  const platform::Rect& clip = elDraw::clipRect;
+  x2 = std::min(x2, clip.right);
+  y2 = std::min(y2, clip.bottom);
+  x1 = std::max(x1, clip.left);
+  y1 = std::max(y1, clip.top);
+  level = std::clamp(level, -100, 100);
+  if (x2 < x1 || y2 < y1 || App::fadeFlat == 0 || App::fadeFlat == -1 || Engine::s3DFlg == 0) return 1;
+  // The quad belongs to the 3D device; the engine has none, so a fade quad is never made and the
+  // checks above always end here.
+  (void)level;
+  return 1;
+}
+
+void DebugPrintText(int32_t x, int32_t y, const char* text) {
+  char buffer[256];
+  buffer[0] = 127;
+  std::snprintf(buffer + 1, sizeof buffer - 1, "%s", text != nullptr ? text : "");
+  const int32_t font = App::sysFontSprite;
+  int64_t at = x;
+  for (const char* p = buffer; *p != 0 && FitsInt32(at); ++p, at += 8) {
+    const int32_t code = static_cast<unsigned char>(*p) - 32;
+    const int32_t col = code % 16, row = code / 16;
+    if (code < 0) continue;  // below the sheet: nothing
+    elDraw::BltOpaque(static_cast<int32_t>(at), y, font, 8 * col, 8 * row, 8 * col + 8, 8 * row + 8);
+  }
+}
+
+void DebugPrint(int32_t x, int32_t y, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  DebugPrintText(x, y, text);
+}
+
+void FontPrintText(int32_t x, int32_t y, int32_t image, int32_t columns, int32_t cellW, int32_t cellH,
+                   int32_t spacing, const char* text) {
+  if (text == nullptr || columns == 0) return;  // no columns: no glyph can be found on the sheet
+  int64_t at = x;
+  const int64_t w = cellW, h = cellH, advance = w + spacing;
+  for (size_t i = 0; i < 255 && text[i] != 0; ++i, at += advance) {
+    const int64_t code = static_cast<int64_t>(static_cast<unsigned char>(text[i])) - 32;
+    const int64_t col = code % columns, row = code / columns;
+    Keyed(at, y, image, col * w, row * h, col * w + w, row * h + h);
+  }
+}
+
+void FormatDataText(char (&out)[256], const char* format, int32_t value) {
+  size_t n = 0;
+  auto put = [&](const char* s, size_t len) {
+    len = std::min(len, sizeof out - 1 - n);
+    std::memcpy(out + n, s, len);
+    n += len;
+  };
+  const char* p = format != nullptr ? format : "";
+  while (*p != 0 && n < sizeof out - 1) {
+    if (*p != '%') {
+      put(p++, 1);
+      continue;
+    }
+    // One conversion: flags, width, precision, length, then the letter.
+    const char* start = p++;
+    p += std::strspn(p, "-+ #0");
+    p += std::strspn(p, "0123456789");
+    if (*p == '.') p += 1 + std::strspn(p + 1, "0123456789");
+    p += std::strspn(p, "hlLqjzt");
+    const char letter = *p;
+    if (letter == 0) {
+      put(start, static_cast<size_t>(p - start));
+      break;
+    }
+    ++p;
+    if (letter == '%') {
+      put("%", 1);
+    } else if (std::strchr("diouxXc", letter) != nullptr) {
+      // The value is an int: the length modifiers of the data are dropped.
+      char conversion[32];
+      size_t len = 0;
+      for (const char* q = start; q < p - 1 && len < sizeof conversion - 3; ++q)
+        if (std::strchr("hlLqjzt", *q) == nullptr) conversion[len++] = *q;
+      conversion[len++] = letter;
+      conversion[len] = 0;
+      char piece[256];
+      std::snprintf(piece, sizeof piece, conversion, value);
+      put(piece, std::strlen(piece));
+    } else {
+      put(start, static_cast<size_t>(p - start));
+    }
+  }
+  out[n] = 0;
+}
+
+}  // namespace Fx
