@@ -10,6 +10,7 @@
 #include "commands/flow.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/save_slot.h"
 #include "commands/spawn.h"
 #include "commands/system.h"
 #include "commands/tile_map.h"
@@ -145,6 +146,9 @@ constexpr Slot kCommands[] = {
     {134, Cmd::SetPosition},
     {135, Cmd::SetVelocity},
     {136, Cmd::SetHitBox},
+    {137, Cmd::SaveGame},
+    {138, Cmd::LoadGame},
+    {139, Cmd::PeekSave},
     {141, Cmd::AbsVar},
     {143, Cmd::GetMoveDir8},
     {144, Cmd::SpawnUnlinkedEvent},
@@ -161,11 +165,14 @@ constexpr Slot kCommands[] = {
     {159, Cmd::Move8WayPad},
     {160, Cmd::AccelerateXPad},
     {175, Cmd::HitTestRect},
+    {176, Cmd::WriteSaveVar},
     {177, Cmd::ActivateInEventArea},
     {178, Cmd::StopOutsideEventArea},
     {179, Cmd::ApplyFrame},
     {180, Cmd::SpawnChildEvent},
     {181, Cmd::SpawnChildEventBackward},
+    {182, Cmd::LoadEventFromSave},
+    {183, Cmd::StoreEventInSave},
     {184, Cmd::SetArrayItem},
     {185, Cmd::SetArrayItemAt},
     {186, Cmd::GetArrayItem},
@@ -207,9 +214,9 @@ constexpr Slot kCommands[] = {
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
     2, 3, 12, 13, 27, 94, 95, 96, 97, 99, 100, 101, 102, 103, 104, 107,
-    108, 118, 119, 124, 130, 131, 132, 133, 137, 138, 139, 140, 142, 145, 155, 156,
-    157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 176,
-    182, 183, 188, 189, 190, 191, 192, 197, 198, 199, 200, 203, 214, 217, 218, 219,
+    108, 118, 119, 124, 130, 131, 132, 133, 140, 142, 145, 155, 156,
+    157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174,
+    188, 189, 190, 191, 192, 197, 198, 199, 200, 203, 214, 217, 218, 219,
     220, 221, 222, 223, 230, 235, 239, 240, 241, 242,
 };
 
