@@ -10,6 +10,7 @@
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/particle_store.h"
+#include "core/scene_file.h"
 #include "core/scene_tables.h"
 #include "support/fakes.h"
 
@@ -63,6 +64,26 @@ TEST_F(SaveDataTest, SlotNamesAreNumberedWithoutSceneNames) {
   EXPECT_EQ(SaveData::SlotFileName(3), "save3.dat");
   EXPECT_EQ(SaveData::SlotFileName(-5), "save-5.dat");
   EXPECT_EQ(SaveData::SlotFileName(0), "save0.dat");
+}
+
+TEST_F(SaveDataTest, SlotNamesComeFromTheScenesSaveRecordsFirst) {
+  Scene::SceneResourceTable.assign(3, SceneResource{});
+  std::strcpy(Scene::SceneResourceTable[0].name, "first.sav");
+  std::strcpy(Scene::SceneResourceTable[2].name, "second.sav");
+  Scene::sceneResourceLast = 2;
+  Scene::SaveNameList = {0, 2};
+  Scene::saveNameCount = 2;
+  EXPECT_EQ(SaveData::SlotFileName(0), "first.sav");
+  EXPECT_EQ(SaveData::SlotFileName(1), "second.sav");
+  EXPECT_EQ(SaveData::SlotFileName(2), "save2.dat");
+  EXPECT_EQ(SaveData::SlotFileName(-1), "save-1.dat");
+  SaveData::saveSlot = 1;
+  ASSERT_EQ(SaveData::Write(nullptr), 1);
+  EXPECT_TRUE(services.files.get("second.sav"));
+  Scene::SceneResourceTable.clear();
+  Scene::sceneResourceLast = -1;
+  Scene::SaveNameList.clear();
+  Scene::saveNameCount = 0;
 }
 
 TEST_F(SaveDataTest, FixedPartThenParticleBlocksInIndexOrderThenMapBlock) {
