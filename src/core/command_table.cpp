@@ -8,6 +8,7 @@
 #include "commands/collision.h"
 #include "commands/event_control.h"
 #include "commands/flow.h"
+#include "commands/input.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
 #include "commands/save_slot.h"
@@ -123,8 +124,16 @@ constexpr Slot kCommands[] = {
     {92, Cmd::SlopeFloor},
     {93, Cmd::PushEventsOut},
     {98, Cmd::DivVar},
+    {99, Cmd::RecordInput},
+    {100, Cmd::ReplayInput},
+    {101, Cmd::WriteRecordFile},
+    {102, Cmd::ReadRecordFile},
+    {103, Cmd::ClearRecord},
+    {104, Cmd::SeedRandom},
     {105, Cmd::HitTestDepth},
     {106, Cmd::PlaceNextOnCircle},
+    {107, Cmd::InputChanged},
+    {108, Cmd::AnyInput},
     {109, Cmd::ClampVarMagnitude},
     {110, Cmd::GetMoveDir16},
     {111, Cmd::AddPolarVector},
@@ -164,6 +173,12 @@ constexpr Slot kCommands[] = {
     {158, Cmd::Move4WayPad},
     {159, Cmd::Move8WayPad},
     {160, Cmd::AccelerateXPad},
+    {161, Cmd::GetPadDirection},
+    {162, Cmd::JumpIfPadDirection},
+    {163, Cmd::JumpIfPadButton},
+    {164, Cmd::ScanKeys},
+    {165, Cmd::JumpIfKeyDown},
+    {166, Cmd::MapPadButton},
     {175, Cmd::HitTestRect},
     {176, Cmd::WriteSaveVar},
     {177, Cmd::ActivateInEventArea},
@@ -195,6 +210,7 @@ constexpr Slot kCommands[] = {
     {213, Cmd::RandomBetween},
     {215, Cmd::SlopeCeiling},
     {216, Cmd::GetMapSize},
+    {217, Cmd::AutoRepeat},
     {224, Cmd::MoveAlongAngle4096},
     {225, Cmd::AnimateLoopBackward},
     {226, Cmd::AnimateOnceBackward},
@@ -208,16 +224,17 @@ constexpr Slot kCommands[] = {
     {236, Cmd::ShowWithParentFrame},
     {237, Cmd::SetDrawTextChar},
     {238, Cmd::SwitchAnimation},
+    {239, Cmd::LearnPadButton},
+    {242, Cmd::SetRawButtonMap},
 };
 
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 12, 13, 27, 94, 95, 96, 97, 99, 100, 101, 102, 103, 104, 107,
-    108, 118, 119, 124, 130, 131, 132, 133, 140, 142, 145, 155, 156,
-    157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174,
-    188, 189, 190, 191, 192, 197, 198, 199, 200, 203, 214, 217, 218, 219,
-    220, 221, 222, 223, 230, 235, 239, 240, 241, 242,
+    2, 3, 12, 13, 27, 94, 95, 96, 97, 118, 119, 124, 130, 131, 132, 133,
+    140, 142, 145, 155, 156, 157, 167, 168, 169, 170, 171, 172, 173, 174, 188, 189,
+    190, 191, 192, 197, 198, 199, 200, 203, 214, 218, 219, 220, 221, 222, 223, 230,
+    235, 240, 241,
 };
 
 }  // namespace

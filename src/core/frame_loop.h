@@ -31,6 +31,7 @@ struct InputEvent {
   int32_t device = 0;
   int32_t code = 0;
   int32_t value = 0;
+  float age = 0.0f;  // seconds from the event to the poll that collected it
 };
 
 // The input layer, as the frame loop reaches it. Null entries do nothing (no input device).

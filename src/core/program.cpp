@@ -16,6 +16,7 @@
 #include "core/window_proc.h"
 #include "core/window_setup.h"
 #include "media/draw/display.h"
+#include "media/input/input.h"
 #include "media/music/tune_library.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
@@ -45,7 +46,10 @@ void ConnectEngine() {
   Fill(w.shutdown, +[]() -> int32_t { return Shutdown(); });
   Fill(w.writeTempFile, +[] { WriteTempFile(); });
   Fill(w.restart, +[](int32_t mode, int32_t color) { Restart(mode, color); });
-  Fill(w.activateInput, +[](int32_t active) { inputActive = active; });
+  Fill(w.activateInput, +[](int32_t active) {
+    inputActive = active;
+    elSystem::Activate(active);
+  });
   Fill(w.resetFrameClock, +[] { loopClock = Now(); });
   Fill(w.repaint, +[] { elDraw::Repaint(); });
   Fill(w.backBufferSize, +[](int32_t& width, int32_t& height) {
@@ -61,10 +65,20 @@ void ConnectEngine() {
   });
   Fill(w.postQuit, +[](int32_t code) { PostMessage(platform::WindowMessageKind::Quit, code); });
 
-  // Without an input layer of its own the keyboard comes from the window's key messages, and the
-  // Alt combinations reach the key handler once the display is up.
-  Fill(inputHooks.next, KeyFeedNext);
-  Fill(elDraw::startDevices, +[] { inputStarted = 1; });
+  if (platform::services().input != nullptr) {
+    // The input layer reads the keyboard and the pads itself; it lets the Alt combinations through
+    // once it has started.
+    Fill(inputHooks.poll, elSystem::PollInput);
+    Fill(inputHooks.next, elSystem::NextFrameEvent);
+    Fill(inputHooks.setMappedButtons, elSystem::SetMappedButtons);
+    Fill(elDraw::startDevices, +[] { elSystem::Init(); });
+    Fill(deviceReleases.input, elSystem::Release);
+  } else {
+    // Without input devices the keyboard comes from the window's key messages, and the Alt
+    // combinations reach the key handler once the display is up.
+    Fill(inputHooks.next, KeyFeedNext);
+    Fill(elDraw::startDevices, +[] { inputStarted = 1; });
+  }
 
   Fill(w.showCursor, platform::showSystemCursor);
   Fill(frameHooks.cursorInClient, platform::cursorOverWindow);

@@ -9,6 +9,7 @@ class Clock;
 class MessageBoxes;
 class Libraries;
 class Window;
+class Input;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
@@ -16,6 +17,7 @@ struct Services {
   MessageBoxes* boxes = nullptr;    // warning and Yes/No boxes with the engine's caption
   Libraries* libraries = nullptr;   // shared libraries by absolute path
   Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
+  Input* input = nullptr;           // keyboard and game pads as buffered events
 };
 
 // The set in use. Starts as the real implementations.

@@ -21,6 +21,7 @@
 #include "core/window_proc.h"
 #include "core/window_setup.h"
 #include "media/draw/display.h"
+#include "media/input/input.h"
 #include "media/music/tune_library.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
@@ -42,6 +43,7 @@ inline void ResetEngine() {
   Tune::ResetForTests();
   App::windowHooks = {};
   App::inputHooks = {};
+  elSystem::ResetInput();
   App::frameHooks = {};
   App::startupHooks = {};
   App::deviceReleases = {};

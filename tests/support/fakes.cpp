@@ -117,6 +117,51 @@ void FakeLibraries::close(void* library) {
   if (library) --opened_;
 }
 
+bool FakeInput::readKeyboard(RawInput* out, int32_t room, int32_t& count) {
+  count = 0;
+  if (failKeyboardReads > 0) {
+    --failKeyboardReads;
+    return false;
+  }
+  if (keyboard.empty()) return true;
+  std::vector<RawInput> batch = std::move(keyboard.front());
+  keyboard.pop_front();
+  if (keyboard.empty()) keyboard.emplace_back();
+  for (const RawInput& r : batch) {
+    if (count == room) break;
+    out[count++] = r;
+  }
+  return true;
+}
+
+bool FakeInput::readPad(int32_t index, RawInput* out, int32_t room, int32_t& count) {
+  count = 0;
+  auto it = padReads.find(index);
+  if (it == padReads.end() || it->second.empty()) return true;
+  std::vector<RawInput> batch = std::move(it->second.front());
+  it->second.pop_front();
+  for (const RawInput& r : batch) {
+    if (count == room) break;
+    out[count++] = r;
+  }
+  return true;
+}
+
+void FakeInput::key(uint32_t code, bool pressed, uint32_t stamp) {
+  keyboard.back().push_back(RawInput{code, pressed ? 0x80u : 0u, stamp});
+}
+
+void FakeInput::pad(int32_t index, uint32_t code, uint32_t value, uint32_t stamp) {
+  auto& reads = padReads[index];
+  while (reads.size() < keyboard.size()) reads.emplace_back();
+  reads[keyboard.size() - 1].push_back(RawInput{code, value, stamp});
+}
+
+void FakeInput::endRead() {
+  keyboard.emplace_back();
+  ++readsQueued;
+}
+
 ScopedServices::ScopedServices() : previous_(setServices(Services{&files, &clock, &boxes, &libraries})) {}
 
 ScopedServices::~ScopedServices() { setServices(previous_); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/libraries.h"
 #include "platform/message_boxes.h"
 #include "platform/posix_files.h"
@@ -110,6 +112,34 @@ class FakeLibraries final : public Libraries {
  private:
   std::map<std::string, Symbols> libraries_;
   int opened_ = 0;
+};
+
+// Scripted keyboard and pads: a test queues what each device delivers on its next reads, and says which
+// keys are down for the key tests. Not part of ScopedServices: a test puts it in place itself
+// (services().input), so that engine runs without it keep the window's key messages as their keyboard.
+class FakeInput final : public Input {
+ public:
+  bool open() override { ++opens; isOpen = openResult; return openResult; }
+  void close() override { ++closes; isOpen = false; }
+  int32_t padCount() override { return pads; }
+  bool readKeyboard(RawInput* out, int32_t room, int32_t& count) override;
+  bool readPad(int32_t index, RawInput* out, int32_t room, int32_t& count) override;
+  bool keyDown(int32_t virtualKey) override { return down.count(virtualKey) != 0; }
+
+  // One read's events: keyboard batches and per pad batches, taken one batch per read.
+  void key(uint32_t code, bool pressed, uint32_t stamp = 0);
+  void pad(int32_t index, uint32_t code, uint32_t value, uint32_t stamp = 0);
+  void endRead();  // later key() and pad() calls go to the read after this one
+
+  bool openResult = true;
+  bool isOpen = false;
+  int32_t pads = 0;
+  int opens = 0, closes = 0;
+  int failKeyboardReads = 0;        // the next n keyboard reads fail
+  std::set<int32_t> down;           // engine key codes held down
+  std::deque<std::vector<RawInput>> keyboard{1};
+  std::map<int32_t, std::deque<std::vector<RawInput>>> padReads;
+  size_t readsQueued = 0;           // batches started by endRead()
 };
 
 // A whole set of fakes, in place from construction to destruction; the previous set comes back after.
