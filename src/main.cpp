@@ -17,8 +17,10 @@
 #include "core/app.h"
 #include "core/frame_loop.h"
 #include "core/program.h"
+#include "core/shutdown.h"
 #include "core/switches.h"
 #include "media/draw/display.h"
+#include "platform/executable.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/surface.h"
@@ -94,5 +96,8 @@ int main(int argc, char** argv) {
     if (dumpFrame > 0 && dumpFile != nullptr) App::frameHooks.afterPresent = DumpBackBuffer;
   }
 
-  return App::WinMain(argc > 0 ? argv[0] : "tovek", args);
+  const int rc = App::WinMain(argc > 0 ? argv[0] : "tovek", args);
+  // A restart shut this run down; the new one starts in the same game folder.
+  if (!App::restartArguments.empty()) platform::execExecutable(App::restartArguments);
+  return rc;
 }

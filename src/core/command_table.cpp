@@ -12,6 +12,7 @@
 #include "commands/input.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/save_slot.h"
 #include "commands/spawn.h"
 #include "commands/system.h"
 #include "commands/tile_map.h"
@@ -157,6 +158,9 @@ constexpr Slot kCommands[] = {
     {134, Cmd::SetPosition},
     {135, Cmd::SetVelocity},
     {136, Cmd::SetHitBox},
+    {137, Cmd::SaveGame},
+    {138, Cmd::LoadGame},
+    {139, Cmd::PeekSave},
     {141, Cmd::AbsVar},
     {142, Cmd::PresentNow},
     {143, Cmd::GetMoveDir8},
@@ -181,11 +185,14 @@ constexpr Slot kCommands[] = {
     {165, Cmd::JumpIfKeyDown},
     {166, Cmd::MapPadButton},
     {175, Cmd::HitTestRect},
+    {176, Cmd::WriteSaveVar},
     {177, Cmd::ActivateInEventArea},
     {178, Cmd::StopOutsideEventArea},
     {179, Cmd::ApplyFrame},
     {180, Cmd::SpawnChildEvent},
     {181, Cmd::SpawnChildEventBackward},
+    {182, Cmd::LoadEventFromSave},
+    {183, Cmd::StoreEventInSave},
     {184, Cmd::SetArrayItem},
     {185, Cmd::SetArrayItemAt},
     {186, Cmd::GetArrayItem},
@@ -240,9 +247,9 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 13, 94, 95, 96, 97, 118, 119, 124, 130, 131, 132, 133, 137, 138,
-    139, 140, 155, 156, 157, 167, 168, 169, 170, 171, 172, 173, 174, 176, 182, 183,
-    188, 189, 190, 191, 192, 197, 199, 200, 203, 240,
+    2, 3, 13, 94, 95, 96, 97, 118, 119, 124, 130, 131, 132, 133, 140, 155,
+    156, 157, 167, 168, 169, 170, 171, 172, 173, 174, 188, 189, 190, 191, 192, 197,
+    199, 200, 203, 240,
 };
 
 }  // namespace

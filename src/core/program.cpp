@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/particle_store.h"
 #include "core/random.h"
+#include "core/save_data.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
 #include "core/shutdown.h"
@@ -92,6 +93,9 @@ void ConnectEngine() {
   // The emitters' particle arrays come with the event data and go with the event table.
   Fill(Scene::engineHooks.allocParticles, Event::AllocParticles);
   Fill(Scene::engineHooks.freeParticles, Event::FreeParticles);
+
+  // Save slots, the restart's state file and its read after "-reload".
+  SaveData::Connect();
 }
 
 int32_t WinMain(std::string_view program, const std::vector<std::string>& args) {

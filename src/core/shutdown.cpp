@@ -2,9 +2,12 @@
 
 #include "core/frame_loop.h"
 #include "core/globals.h"
+#include "core/numeric.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
 #include "core/startup.h"
+#include "core/switches.h"
+#include "core/window_setup.h"
 #include "core/window_proc.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
@@ -35,13 +38,45 @@ void WriteTempFile() {
   WriteState();
 }
 
-int32_t Restart(int32_t /*mode*/, int32_t /*color*/) {
+std::vector<std::string> RestartArguments(int32_t mode, int32_t color) {
+  static constexpr const char* kModes[] = {"full", "window", "w2", "w3", "w4", "wh", "wq"};
+  const char* wm = "full";
+  if (mode >= 1 && mode <= 7) {
+    wm = kModes[mode - 1];
+  } else if (mode == 0 && popupWindow == 0) {
+    wm = (Engine::windowMode >= 3 && Engine::windowMode <= 7) ? kModes[Engine::windowMode - 1] : "window";
+  }
+  std::vector<std::string> args{programPath, "-reload", "-wm", wm};
+
+  int32_t depth = color;
+  if (depth == 0) depth = colorSwitch;  // this run's "-color", or none
+  if (depth != 0) {
+    args.push_back("-color");
+    args.push_back(depth == 2 ? "32" : "16");
+  }
+  if (Engine::vsyncChosen != 0) {
+    args.push_back("-ws");
+    args.push_back(Engine::sRfMode == 1 ? "vsync" : "novsync");
+  }
+  if ((windowFlags & kWindowFlagNoStop) != 0) args.push_back("-nostop");
+  // Single precision, as the volumes are held: 0.9 x 100 gives 90.
+  if (Engine::soundVolume < 1.0f) {
+    args.push_back("-vs");
+    args.push_back(std::to_string(Num::TruncToInt(Engine::soundVolume * 100.0f)));
+  }
+  if (Engine::musicVolume < 1.0f) {
+    args.push_back("-va");
+    args.push_back(std::to_string(Num::TruncToInt(Engine::musicVolume * 100.0f)));
+  }
+  return args;
+}
+
+int32_t Restart(int32_t mode, int32_t color) {
   if (tempFileWritten == 0) {
     if (EngineBusy() || engineReleased != 0) return 0;
     if (!WriteState()) return 0;
   }
-  // The new process reads the state back with "-reload"; the engine can write no state file yet, so
-  // the steps after the write are never reached.
+  restartArguments = RestartArguments(mode, color);
   ReleaseEngine();
   Shutdown();
   return 1;
@@ -88,6 +123,7 @@ void ResetShutdown() {
   releaseDone = 0;
   shutdownDone = 0;
   closingState = 0;
+  restartArguments.clear();
 }
 
 }  // namespace App

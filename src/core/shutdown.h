@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace App {
 
@@ -33,6 +35,14 @@ void WriteTempFile();
 // Restarts in window mode `mode` with colour code `color`: 1 when the restart went ahead, 0 when the
 // state file could not be written (the request stays standing and is tried again next frame).
 int32_t Restart(int32_t mode, int32_t color);
+
+// The argument vector the restarted program starts with: the program path, "-reload", "-wm" and the
+// mode, then "-color", "-ws", "-nostop", "-vs" and "-va" as this run and the request call for.
+std::vector<std::string> RestartArguments(int32_t mode, int32_t color);
+
+// The argument vector of a restart under way, empty otherwise. The program is started again only once
+// this one has shut down and left its message loop (the entry point execs it then).
+inline std::vector<std::string> restartArguments;
 
 // Releases the engine's own data: the scene, the scene file, the engine's sprites, the tune library.
 void ReleaseEngine();

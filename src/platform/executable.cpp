@@ -21,3 +21,17 @@ std::string executableDirectory() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void execExecutable(const std::vector<std::string>& args) {
+  const std::string path = executablePath();
+  if (path.empty() || args.empty()) return;
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+}
+
+}  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +13,13 @@ std::string executableDirectory();
 
 // The running executable's own path; empty when the system does not tell it.
 std::string executablePath();
+
+}  // namespace platform
+
+namespace platform {
+
+// Replaces the running process by a new run of its own executable with the argument vector given
+// (argv[0] first), straight through execv with no shell in between. Returns only on failure.
+void execExecutable(const std::vector<std::string>& args);
 
 }  // namespace platform

@@ -315,9 +315,10 @@ TEST_F(FrameLoop, AltKeysOnlyAfterTheInputLayerStartedAndNotWhileLoading) {
 
 TEST_F(FrameLoop, AltEnterRestartsOnlyWhenTheStateFileIsWritten) {
   Playing();
+  App::writeStateFile = [](const char*) -> int32_t { return 0; };
   Post(WindowMessageKind::SysKeyDown, Key::Return, true);
   RunLoop(3);
-  EXPECT_EQ(App::tempFileWritten, 0);  // no state writer: no restart, the game goes on
+  EXPECT_EQ(App::tempFileWritten, 0);  // the state file cannot be written: no restart, the game goes on
   EXPECT_EQ(App::shutdownDone, 0);
 
   App::writeStateFile = [](const char*) -> int32_t { return 1; };

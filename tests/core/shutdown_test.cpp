@@ -113,6 +113,15 @@ TEST_F(ShutDown, RestartRequestStandsWhileTheStateFileCannotBeWritten) {
   EXPECT_EQ(writes, 4);  // the write before the restart and the restart's own, every frame
   EXPECT_EQ(App::shutdownDone, 0);
   EXPECT_EQ(Engine::screenModeRequest, 2);
+  EXPECT_TRUE(App::restartArguments.empty());
+
+  // Once the state is written the run shuts down, leaving the new run's arguments for the entry point.
+  App::writeStateFile = [](const char*) -> int32_t { return 1; };
+  EXPECT_EQ(App::Restart(2, 0), 1);
+  EXPECT_EQ(App::shutdownDone, 1);
+  ASSERT_GE(App::restartArguments.size(), 4u);
+  EXPECT_EQ(App::restartArguments[1], "-reload");
+  EXPECT_EQ(App::restartArguments[3], "window");
 }
 
 }  // namespace
