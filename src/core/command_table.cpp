@@ -10,6 +10,7 @@
 #include "commands/flow.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/particles.h"
 #include "commands/spawn.h"
 #include "commands/system.h"
 #include "commands/tile_map.h"
@@ -133,6 +134,8 @@ constexpr Slot kCommands[] = {
     {115, Cmd::GetMoveDir32},
     {116, Cmd::FindNearestInLayer},
     {117, Cmd::KeepInsideCircles},
+    {118, Cmd::EmitParticles},
+    {119, Cmd::EmitParticlesDirected},
     {120, Cmd::FollowParent},
     {121, Cmd::GetParentVelocity},
     {122, Cmd::GetCombinedVelocity},
@@ -170,12 +173,17 @@ constexpr Slot kCommands[] = {
     {185, Cmd::SetArrayItemAt},
     {186, Cmd::GetArrayItem},
     {187, Cmd::GetDateTime},
+    {188, Cmd::CollideParticlesBox},
+    {189, Cmd::SetEmitterHoming},
+    {190, Cmd::EmitParticlesFromBlock},
+    {191, Cmd::CollideParticlesCircle},
     {193, Cmd::ModVar},
     {194, Cmd::GetSin256},
     {195, Cmd::GetCos256},
     {196, Cmd::ReplaceMapCells},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
+    {203, Cmd::CollideParticlesTrail},
     {204, Cmd::GetSin4096},
     {205, Cmd::GetCos4096},
     {206, Cmd::CallIfElse},
@@ -201,16 +209,17 @@ constexpr Slot kCommands[] = {
     {236, Cmd::ShowWithParentFrame},
     {237, Cmd::SetDrawTextChar},
     {238, Cmd::SwitchAnimation},
+    {240, Cmd::SetEmitterAim},
 };
 
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
     2, 3, 12, 13, 27, 94, 95, 96, 97, 99, 100, 101, 102, 103, 104, 107,
-    108, 118, 119, 124, 130, 131, 132, 133, 137, 138, 139, 140, 142, 145, 155, 156,
+    108, 124, 130, 131, 132, 133, 137, 138, 139, 140, 142, 145, 155, 156,
     157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 176,
-    182, 183, 188, 189, 190, 191, 192, 197, 198, 199, 200, 203, 214, 217, 218, 219,
-    220, 221, 222, 223, 230, 235, 239, 240, 241, 242,
+    182, 183, 192, 197, 198, 199, 200, 214, 217, 218, 219,
+    220, 221, 222, 223, 230, 235, 239, 241, 242,
 };
 
 }  // namespace
