@@ -112,7 +112,8 @@ Box ParticleBox(const Emitter& b) {
   Box box;
   if (b.drawType >= 16 && b.drawType <= 19) {
     if (const ObjectRecord* t = ObjAt(b.template_)) {
-      box = {t->cHitX1 - t->centerX, t->cHitY1 - t->centerY, t->cHitX2 - t->centerX, t->cHitY2 - t->centerY};
+      box = {Num::WrapSub(t->cHitX1, t->centerX), Num::WrapSub(t->cHitY1, t->centerY),
+             Num::WrapSub(t->cHitX2, t->centerX), Num::WrapSub(t->cHitY2, t->centerY)};
     }
   }
   return box;
@@ -333,7 +334,14 @@ void StepDown(Color& c, const Emitter& s) { c.r -= s.trailStepRed; c.g -= s.trai
 struct Pt {
   int32_t x, y;
 };
-Pt Screen(float x, float y, const Emitter& s) { return {TruncToInt(x) + s.drawOffsetX, TruncToInt(y) + s.drawOffsetY}; }
+// Kept within +-2^30 so the few pixels around a point never overflow; the clip drops them anyway.
+int32_t Coord(int64_t v) {
+  constexpr int64_t kLimit = int64_t{1} << 30;
+  return static_cast<int32_t>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
+}
+Pt Screen(float x, float y, const Emitter& s) {
+  return {Coord(int64_t{TruncToInt(x)} + s.drawOffsetX), Coord(int64_t{TruncToInt(y)} + s.drawOffsetY)};
+}
 
 // The view of one particle a handler works on.
 struct View {
@@ -513,10 +521,12 @@ void RingOf(Emitter* o, int32_t i, Emitter* s) {
   const View v = ViewOf(o, i, *s);
   if (v.p->age <= 0 || s->ringSegments < 1) return;
   const uint32_t c = Faded(*s, v.p->age).Pack();
-  const int32_t cx = o->spawnX + s->drawOffsetX, cy = o->spawnY + s->drawOffsetY;
+  const int64_t cx = int64_t{o->spawnX} + s->drawOffsetX, cy = int64_t{o->spawnY} + s->drawOffsetY;
   const double ddx = v.p->x - static_cast<double>(o->spawnX), ddy = v.p->y - static_cast<double>(o->spawnY);
   const double r = std::sqrt(ddx * ddx + ddy * ddy);
-  auto vertex = [&](int32_t a) { return Pt{cx + TruncToInt(r * Angle::Sin(a)), cy + TruncToInt(r * Angle::NegCos(a))}; };
+  auto vertex = [&](int32_t a) {
+    return Pt{Coord(cx + TruncToInt(r * Angle::Sin(a))), Coord(cy + TruncToInt(r * Angle::NegCos(a)))};
+  };
   int32_t a = TruncToInt(v.p->direction);
   Pt prev = vertex(a);
   for (int32_t n = 1; n <= s->ringSegments; ++n) {
@@ -590,10 +600,12 @@ enum class FrameRule { Age, Life };
 
 void SetFrame(ObjectRecord& t, int32_t f) {
   if (t.animDef != 0 && t.sheetCols != 0) {
-    t.dDrawY1 = (f / t.sheetCols) * t.cellH + t.initSrcY1;
-    t.dDrawY2 = t.dDrawY1 + t.cellH;
-    t.dDrawX1 = (f % t.sheetCols) * t.cellW;
-    t.dDrawX2 = t.dDrawX1 + t.cellW;
+    // In 64 bits and wrapped to 32, so sheet sizes from data cannot overflow.
+    const int64_t cols = t.sheetCols;
+    t.dDrawY1 = static_cast<int32_t>(static_cast<uint32_t>((f / cols) * t.cellH + t.initSrcY1));
+    t.dDrawY2 = Num::WrapAdd(t.dDrawY1, t.cellH);
+    t.dDrawX1 = static_cast<int32_t>(static_cast<uint32_t>((f % cols) * t.cellW));
+    t.dDrawX2 = Num::WrapAdd(t.dDrawX1, t.cellW);
   } else {
     t.dDrawX1 = t.initSrcX1;
     t.dDrawY1 = t.initSrcY1;
@@ -727,11 +739,11 @@ void Prepare(Event::Emitter& b) {
   b.trailStepAlpha = IntStep(b.alphaStart, b.alphaEnd, t1);
   b.trailStepZoom = IntStep(b.zoomStart, b.zoomEnd, t1);
   const float life = static_cast<float>(b.lifetime);
-  b.ageStepRed = static_cast<float>(b.red - b.red2) / life;
-  b.ageStepGreen = static_cast<float>(b.green - b.green2) / life;
-  b.ageStepBlue = static_cast<float>(b.blue - b.blue2) / life;
-  b.ageStepAlpha = static_cast<float>(b.alphaStart - b.alphaEnd) / life;
-  b.ageStepZoom = static_cast<float>(b.zoomStart - b.zoomEnd) / life;
+  b.ageStepRed = static_cast<float>(int64_t{b.red} - b.red2) / life;
+  b.ageStepGreen = static_cast<float>(int64_t{b.green} - b.green2) / life;
+  b.ageStepBlue = static_cast<float>(int64_t{b.blue} - b.blue2) / life;
+  b.ageStepAlpha = static_cast<float>(int64_t{b.alphaStart} - b.alphaEnd) / life;
+  b.ageStepZoom = static_cast<float>(int64_t{b.zoomStart} - b.zoomEnd) / life;
   b.timeScale = static_cast<float>(b.timeScalePercent * 0.01);
   CopyClip(b);
   b.cursor = 0;
@@ -747,10 +759,10 @@ void PrepareBorrow(Event::Emitter& b, const Event::Emitter& s) {
   b.trailStepBlue = IntStep(b.blue, b.blue2, t1);
   b.trailStepAlpha = IntStep(b.alphaStart, b.alphaEnd, t1);
   const float life = static_cast<float>(s.lifetime);
-  b.ageStepRed = static_cast<float>(b.red - b.red2) / life;
-  b.ageStepGreen = static_cast<float>(b.green - b.green2) / life;
-  b.ageStepBlue = static_cast<float>(b.blue - b.blue2) / life;
-  b.ageStepAlpha = static_cast<float>(b.alphaStart - b.alphaEnd) / life;
+  b.ageStepRed = static_cast<float>(int64_t{b.red} - b.red2) / life;
+  b.ageStepGreen = static_cast<float>(int64_t{b.green} - b.green2) / life;
+  b.ageStepBlue = static_cast<float>(int64_t{b.blue} - b.blue2) / life;
+  b.ageStepAlpha = static_cast<float>(int64_t{b.alphaStart} - b.alphaEnd) / life;
   CopyClip(b);
   b.prepared = 1;
 }
@@ -831,10 +843,10 @@ void PrepareScratch(int32_t n, const Event::Emitter& b) {
                                                    : nullptr;
   if (t != nullptr) {
     s.cHitRan = t->cHitRan;
-    s.cHitX1 = t->cHitX1 - t->centerX;
-    s.cHitY1 = t->cHitY1 - t->centerY;
-    s.cHitX2 = t->cHitX2 - t->centerX;
-    s.cHitY2 = t->cHitY2 - t->centerY;
+    s.cHitX1 = Num::WrapSub(t->cHitX1, t->centerX);
+    s.cHitY1 = Num::WrapSub(t->cHitY1, t->centerY);
+    s.cHitX2 = Num::WrapSub(t->cHitX2, t->centerX);
+    s.cHitY2 = Num::WrapSub(t->cHitY2, t->centerY);
   } else {
     s.cHitRan = 1;
     s.cHitX1 = s.cHitY1 = -1;
@@ -936,7 +948,7 @@ void Burst(int32_t n) {
                              o.centerY + o.cYnpos - static_cast<double>(b->spawnY));
     }
   }
-  const int32_t half = b->burstCount - 1;
+  const int32_t half = Num::WrapSub(b->burstCount, 1);
   int32_t savedDirection = b->direction, savedRing = b->ringAngle;
   if (b->fanMode != 0 && b->fanCentred != 0) {
     savedDirection = b->direction;

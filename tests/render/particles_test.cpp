@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/angles.h"
+#include "core/command_table.h"
+#include "core/event_table.h"
 #include "core/globals.h"
 #include "core/particle_store.h"
 #include "core/random.h"
@@ -399,6 +401,74 @@ TEST_P(ParticleTest, SkippedFramesDrawNothingButStillAge) {
   EXPECT_EQ(Lit(), 0);
   EXPECT_EQ(P(1, 0).age, 2);
   (void)b;
+}
+
+TEST_P(ParticleTest, BorrowingEmitterDrawsTheSourceOnlyWhileActive) {
+  Event::Emitter& src = Make(1, 2, 0, 100);
+  Event::Emitter& b = Make(2, 1, 0, 100);  // makes the arrays of both afresh
+  src.burstInterval = 1000;
+  Emitter::Burst(1);
+  RenderScene::E(1).EventKind = Event::Kind::EmitterPaused;  // holds its particle still
+  b.motionType = 11;
+  b.sourceEmitter = 1;
+  b.red = 0;
+  b.green = 255;
+  b.burstInterval = 0;  // no timer runs for a borrower
+  RenderScene::E(2).EventState = Event::State::Stopped;
+  Frame(2);
+  EXPECT_EQ(Lit(), 0);
+  RenderScene::E(2).EventState = Event::State::Active;
+  Frame(2);
+  EXPECT_EQ(At(2, 3), Px(0x00FF00));  // the source's particle in the borrower's colour
+  EXPECT_EQ(b.liveCount, 0);
+  EXPECT_EQ(P(1, 0).age, 1);  // nothing moved or aged
+  b.sourceEmitter = 5;        // not an emitter: nothing
+  Frame(2);
+}
+
+TEST_P(ParticleTest, ScriptMotionCopiesTheParticleThroughTheScratchEntry) {
+  Script::BuildCommandTable();
+  Event::Emitter& b = Make(1, 1, 0, 100);
+  b.motionType = 12;
+  b.motionProgram = 4;  // an empty program
+  b.burstInterval = 1000;
+  b.speed = 100;
+  b.direction = 64;
+  Emitter::Burst(1);
+  ObjectRecord& s = RenderScene::R(Event::ScratchIndex());
+  s.b[5] = 9;
+  Frame(1);
+  EXPECT_EQ(s.b[5], 0);  // cleared once per frame
+  EXPECT_EQ(s.cActEvt, 1);
+  EXPECT_EQ(s.programEvent, 4);
+  EXPECT_EQ(s.cScrCnt, 1);
+  EXPECT_EQ(s.cNowFlg, 0);
+  EXPECT_EQ(s.cHitX2, 1);
+  EXPECT_FLOAT_EQ(P(1, 0).x, 2.0f);  // a program that does nothing leaves it in place
+  EXPECT_NEAR(P(1, 0).vx, 1.0f, 1e-5);
+  Frame(1);
+  EXPECT_EQ(s.cNowFlg, 1);
+  EXPECT_EQ(s.cScrCnt, 2);
+}
+
+TEST_P(ParticleTest, BrokenSizesInTheRecordStayHarmless) {
+  Event::Emitter& b = Make(1, 2, 1, 0);  // lifetime 0
+  b.drawType = 14;                       // fade line trail
+  b.burstInterval = 0;
+  b.burstCount = INT32_MIN;
+  b.fanMode = 1;
+  b.fanCentred = 1;
+  Frame(1);
+  b.burstCount = 2;
+  Frame(1);
+  b.trailLength = -1;  // divides the steps by zero
+  b.prepared = 0;
+  Frame(1);
+  b.trailLength = 50000;  // rewritten past the store
+  b.cursor = 99;
+  for (int f = 0; f < 3; ++f) Frame(1);
+  EXPECT_GE(b.liveCount, 0);
+  EXPECT_LE(b.liveCount, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ParticleTest, ::testing::Values(platform::kFormat565, platform::kFormatX8R8G8B8),
