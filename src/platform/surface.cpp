@@ -46,30 +46,50 @@ void copyRows(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_
   }
 }
 
+// Source column of every destination column of the stretch in progress; each thread has its own.
+thread_local int32_t stretchColumns[Surface::kMaxSide];
+
+// Steps q = floor(i * num / den) for i = 0, 1, 2, ... without a division per step: r is the remainder.
+struct RatioStep {
+  int32_t q = 0, r = 0;
+  int32_t stepQ, stepR, den;
+  RatioStep(int32_t num, int32_t d) : stepQ(num / d), stepR(num % d), den(d) {}
+  void next() {
+    q += stepQ;
+    r += stepR;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+};
+
 template <typename P>
 void stretchRows(uint8_t* dstBits, int32_t dstPitch, int32_t dw, int32_t dh, const uint8_t* srcBits,
                  int32_t srcPitch, int32_t sw, int32_t sh) {
-  for (int32_t y = 0; y < dh; ++y) {
-    const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * sh / dh);
+  const size_t rowBytes = static_cast<size_t>(dw) * sizeof(P);
+  // Column x takes x * sw / dw and row y takes y * sh / dh: the columns once per call, the rows stepped.
+  if (sw != dw) {
+    RatioStep col(sw, dw);
+    for (int32_t x = 0; x < dw; ++x, col.next()) stretchColumns[x] = col.q;
+  }
+  RatioStep row(sh, dh);
+  int32_t previous = -1;
+  for (int32_t y = 0; y < dh; ++y, row.next()) {
     P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(y) * dstPitch);
-    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(sy) * srcPitch);
-    if (sw == dw) {
-      std::memcpy(d, s, static_cast<size_t>(dw) * sizeof(P));
+    if (row.q == previous) {
+      // The same source row as the row above: its pixels are already there.
+      std::memcpy(d, reinterpret_cast<const uint8_t*>(d) - dstPitch, rowBytes);
       continue;
     }
-    // Column x takes x * sw / dw, stepped without a division per pixel: q and r are its quotient
-    // and remainder.
-    int32_t q = 0, r = 0;
-    const int32_t stepQ = sw / dw, stepR = sw % dw;
-    for (int32_t x = 0; x < dw; ++x) {
-      d[x] = s[q];
-      q += stepQ;
-      r += stepR;
-      if (r >= dw) {
-        r -= dw;
-        ++q;
-      }
+    previous = row.q;
+    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(row.q) * srcPitch);
+    if (sw == dw) {
+      std::memcpy(d, s, rowBytes);
+      continue;
     }
+    const int32_t* columns = stretchColumns;
+    for (int32_t x = 0; x < dw; ++x) d[x] = s[columns[x]];
   }
 }
 

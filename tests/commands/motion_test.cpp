@@ -51,22 +51,8 @@ enum MotionOp : int32_t {
 constexpr int32_t kXnposSlot = 13;
 constexpr double kTable = 1e-9;  // the sine tables' own rounding
 
-class MotionTest : public ScriptTest {
+class MotionTest : public MovingScriptTest {
  protected:
-  static void SetUpTestSuite() { Angle::BuildAllTables(); }
-  void SetUp() override {
-    ScriptTest::SetUp();
-    Angle::SetUnits(256);
-    Engine::cEvtID = 1;
-    for (int32_t i = 0; i < kEvents; ++i) Sprite(i, 7);
-  }
-  void TearDown() override {
-    Angle::SetUnits(256);
-    ScriptTest::TearDown();
-  }
-  static void Run(int32_t op, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0) {
-    Script::CommandTable[op](1, a1, a2, a3, a4);
-  }
   static void Place(int32_t i, float x, float y) {
     R(i).cXnpos = x;
     R(i).cYnpos = y;

@@ -61,23 +61,7 @@ void Apply(const Input& in) {
   Engine::PadTable[3].Y = in.pad3Y;
 }
 
-class MovementTest : public ScriptTest {
- protected:
-  static void SetUpTestSuite() { Angle::BuildAllTables(); }
-  void SetUp() override {
-    ScriptTest::SetUp();
-    Angle::SetUnits(256);
-    Engine::cEvtID = 1;
-    for (int32_t i = 0; i < kEvents; ++i) Sprite(i, 7);
-  }
-  void TearDown() override {
-    Angle::SetUnits(256);
-    ScriptTest::TearDown();
-  }
-  static void Run(int32_t op, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0) {
-    Script::CommandTable[op](1, a1, a2, a3, a4);
-  }
-};
+using MovementTest = MovingScriptTest;
 
 }  // namespace
 

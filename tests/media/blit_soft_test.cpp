@@ -336,6 +336,60 @@ TEST_P(Blitters, RotationEdgeCases) {
   EXPECT_EQ(rotate(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 45, 4, 4), 1);
 }
 
+// Turned copies and blends walk spans eight columns at a time where the processor allows; over random
+// angles, zooms, clipped boxes and sources with holes, both walks give the mapping's pixels exactly.
+TEST_P(Blitters, TurnedSpansInGroupsMatchTheMapping) {
+  const PixelFormat& f = fmt();
+  const int TW = 53, TH = 41, SW = 23, SH = 19;
+  const uint32_t all = f.bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const bool detected = elDraw::blitWideVectors;
+  for (int round = 0; round < 40; ++round) {
+    const int deg = int(next() % 360), kind = round % 3;
+    const float zoom = kind == 0 ? 1.0f : 0.25f + float(next() % 300) / 100.0f;
+    const int x1 = int(next() % 40) - 15, y1 = int(next() % 30) - 12;
+    const int x2 = x1 + 20 + int(next() % 25), y2 = y1 + 15 + int(next() % 20);
+    std::vector<uint32_t> pic(SW * SH);
+    for (uint32_t& v : pic) v = next() % 4 == 0 ? 0 : next() & all;
+    std::vector<uint32_t> before(TW * TH);
+    for (uint32_t& v : before) v = next() & all;
+    std::vector<uint32_t> results[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      elDraw::blitWideVectors = pass == 0 ? detected : false;
+      probe::DrawScene scene(f, TW, TH);
+      auto src = Surface::create(SW, SH, f);
+      for (int j = 0; j < SW * SH; ++j) probe::set(*src, j % SW, j / SW, pic[j]);
+      scene.put(kSlot, std::move(src));
+      for (int i = 0; i < TW * TH; ++i) probe::set(*scene.target, i % TW, i / TW, before[i]);
+      elDraw::SetClipRect(2, 1, TW - 3, TH - 1);
+      int done = 0;
+      if (kind == 0) done = rotate(x1, y1, x2, y2, deg, SW, SH);
+      else if (kind == 1) done = rotateZoom(x1, y1, x2, y2, deg, zoom, SW, SH);
+      else
+        done = wide() ? elDraw::BlitRotateZoomAlpha32(x1, y1, x2, y2, deg, zoom, 0.375f, kSlot, 0, 0, SW, SH)
+                      : elDraw::BlitRotateZoomAlpha16(x1, y1, x2, y2, deg, zoom, 0.375f, kSlot, 0, 0, SW, SH);
+      ASSERT_EQ(done, 1);
+      for (int i = 0; i < TW * TH; ++i) results[pass].push_back(scene.at(i % TW, i / TW));
+    }
+    const RotRef ref{x2 - x1, y2 - y1, SW, SH, deg, zoom, kind != 0};
+    for (int i = 0; i < TW * TH; ++i) {
+      const int x = i % TW, y = i / TW;
+      ASSERT_EQ(results[0][i], results[1][i]) << "round " << round << " at " << x << "," << y;
+      int u = 0, v = 0;
+      const bool visible = x >= x1 && x < x2 && y >= y1 && y < y2 && x >= 2 && x < TW - 3 && y >= 1 &&
+                           y < TH - 1 && ref.map(x - x1, y - y1, u, v);
+      if (kind == 2) {
+        if (!visible) ASSERT_EQ(results[1][i], before[i]) << "round " << round << " at " << x << "," << y;
+        continue;
+      }
+      const uint32_t s = visible ? pic[v * SW + u] : 0;
+      ASSERT_EQ(results[1][i], s != 0 ? s : before[i]) << "round " << round << " at " << x << "," << y;
+    }
+  }
+  elDraw::blitWideVectors = detected;
+}
+
 TEST_P(Blitters, RotatedBlendsUseTheirFactor) {
   const PixelFormat& f = fmt();
   const uint32_t s = px(f, f.max[0], 0, 0), d = px(f, 0, 0, f.max[2]);

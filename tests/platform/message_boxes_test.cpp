@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,12 +17,13 @@ TEST(SdlMessageBoxes, WithoutADisplayTheTextGoesToStandardErrorAndTheAnswerIsNo)
   ::testing::internal::CaptureStderr();
   boxes.warning("スクリーンの初期化に失敗しました。\nアプリケーションを終了します。");
   std::string warned = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(warned, "Tovek-Engine v2.3.5: スクリーンの初期化に失敗しました。\nアプリケーションを終了します。\n");
+  // Other libraries may log to standard error as SDL starts; the box's own line must be there whole.
+  EXPECT_THAT(warned, ::testing::HasSubstr("Tovek-Engine v2.3.5: スクリーンの初期化に失敗しました。\nアプリケーションを終了します。\n"));
 
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(boxes.askYesNo("フルスクリーンモードで起動しますか？", "My Game %s%n"));
   std::string asked = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(asked, "My Game %s%n: フルスクリーンモードで起動しますか？ (no display to ask on: answered No)\n");
+  EXPECT_THAT(asked, ::testing::HasSubstr("My Game %s%n: フルスクリーンモードで起動しますか？ (no display to ask on: answered No)\n"));
 
   // A box leaves SDL's video as it found it.
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

@@ -226,3 +226,66 @@ TEST_P(SurfaceByFormat, FillMasksToPixelWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceByFormat, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Keyed rows are copied in groups of pixels and stretches step their rows and columns; over random
+// pictures, odd widths, moves within one surface and ratios both ways, each pixel is the one the rule
+// names.
+TEST_P(SurfaceByFormat, WideRowsKeepThePerPixelRules) {
+  const uint32_t all = fmt().bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  uint32_t seed = 5;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto randomSurface = [&](int w, int h, uint32_t key) {
+    auto s = Surface::create(w, h, fmt());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) probe::set(*s, x, y, next() % 3 == 0 ? key : next() & all);
+    return s;
+  };
+  const int W = 45, H = 7;
+  const uint32_t key = 0x1234u & all;
+  // Between surfaces: every width up to the whole row, at several offsets.
+  for (int w = 1; w <= 37; ++w) {
+    auto src = randomSurface(W, H, key);
+    src->setColorKey(key);
+    auto dst = randomSurface(W, H, 0);
+    auto before = randomSurface(W, H, 0);
+    ASSERT_EQ(platform::copy(*before, 0, 0, *dst, Rect{0, 0, W, H}), SurfaceResult::ok);
+    const int sx = w % 5, dx = (w * 3) % (W - w + 1);
+    ASSERT_EQ(platform::copy(*dst, dx, 1, *src, Rect{sx, 0, sx + w, H - 1}, CopyKey::source), SurfaceResult::ok);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool inside = x >= dx && x < dx + w && y >= 1;
+        const uint32_t v = inside ? probe::get(*src, sx + x - dx, y - 1) : key;
+        ASSERT_EQ(probe::get(*dst, x, y), v != key ? v : probe::get(*before, x, y)) << "width " << w << " at " << x << "," << y;
+      }
+  }
+  // Within one surface, moves in every direction over rows wider than a group.
+  const int moves[][2] = {{-9, 0}, {9, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-17, 1}, {17, -1}, {3, 2}};
+  const int MW = 64;
+  for (const auto& m : moves) {
+    auto s = randomSurface(MW, H, key);
+    s->setColorKey(key);
+    auto snapshot = Surface::create(MW, H, fmt());
+    ASSERT_EQ(platform::copy(*snapshot, 0, 0, *s, Rect{0, 0, MW, H}), SurfaceResult::ok);
+    snapshot->setColorKey(key);
+    auto ref = Surface::create(MW, H, fmt());
+    ASSERT_EQ(platform::copy(*ref, 0, 0, *s, Rect{0, 0, MW, H}), SurfaceResult::ok);
+    const int w = 26, h = 4, sx = 18, sy = 1;
+    ASSERT_EQ(platform::copy(*ref, sx + m[0], sy + m[1], *snapshot, Rect{sx, sy, sx + w, sy + h}, CopyKey::source),
+              SurfaceResult::ok);
+    ASSERT_EQ(platform::copy(*s, sx + m[0], sy + m[1], *s, Rect{sx, sy, sx + w, sy + h}, CopyKey::source),
+              SurfaceResult::ok);
+    EXPECT_TRUE(probe::sameContents(*s, *ref)) << "move " << m[0] << "," << m[1];
+  }
+  // Stretches: x * sw / dw and y * sh / dh, rows repeated and skipped.
+  const int sizes[][4] = {{32, 32, 48, 40}, {7, 5, 3, 11}, {13, 9, 13, 20}, {40, 30, 17, 9}, {1, 1, 29, 3}, {29, 3, 1, 1}};
+  for (const auto& z : sizes) {
+    auto src = randomSurface(z[0] + 2, z[1] + 1, key);
+    auto dst = Surface::create(z[2] + 3, z[3] + 2, fmt());
+    ASSERT_EQ(platform::stretch(*dst, Rect{3, 2, 3 + z[2], 2 + z[3]}, *src, Rect{2, 1, 2 + z[0], 1 + z[1]}),
+              SurfaceResult::ok);
+    for (int y = 0; y < z[3]; ++y)
+      for (int x = 0; x < z[2]; ++x)
+        ASSERT_EQ(probe::get(*dst, 3 + x, 2 + y), probe::get(*src, 2 + x * z[0] / z[2], 1 + y * z[1] / z[3]))
+            << z[0] << "x" << z[1] << " -> " << z[2] << "x" << z[3] << " at " << x << "," << y;
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/angles.h"
 #include "core/command_table.h"
 #include "core/event_table.h"
 #include "core/globals.h"
@@ -93,6 +94,25 @@ class ScriptTest : public ::testing::Test {
     R(i).programEvent = holder;
     R(i).motionMode = mode;
     R(i).cScrCnt = 1;
+  }
+};
+
+// Commands that move event 1 (self) by angles: every entry a live sprite, angle units 256.
+class MovingScriptTest : public ScriptTest {
+ protected:
+  static void SetUpTestSuite() { Angle::BuildAllTables(); }
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Angle::SetUnits(256);
+    Engine::cEvtID = 1;
+    for (int32_t i = 0; i < kEvents; ++i) Sprite(i, 7);
+  }
+  void TearDown() override {
+    Angle::SetUnits(256);
+    ScriptTest::TearDown();
+  }
+  static void Run(int32_t op, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0) {
+    Script::CommandTable[op](1, a1, a2, a3, a4);
   }
 };
 

@@ -550,29 +550,108 @@ int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 int64_t lowestWithQuotient(int64_t q) { return q >= 1 ? 360 * q : 360 * q - 359; }
 int64_t highestWithQuotient(int64_t q) { return q >= 0 ? 360 * q + 359 : 360 * q; }
 
+// floor(a / b) for |a| and |b| below 2^52, through one double division: four of them per row cost far
+// less than the integer divide. Exact: a non-integer quotient lies at least 1 / |b| from either integer
+// next to it, more than the rounding error |a / b| * 2^-53 when |a| < 2^52, so it truncates exactly.
+constexpr int64_t kExactInDouble = int64_t{1} << 52;
+inline bool fitsExactDivide(int64_t a) { return a > -kExactInDouble && a < kExactInDouble; }
+// The conversion truncates in one instruction, where a call to floor would not be inlined at the
+// baseline instruction set; the remainder's sign then turns the truncated quotient into the floor.
+inline int64_t floorDivDouble(int64_t a, int64_t b) {
+  const int64_t q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+  return (q * b != a && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 // The columns c of [cl, cr) at which start + step * (c - cl) lies in [lo, hi].
 void columnsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t cl, int64_t& first, int64_t& end) {
   if (step == 0) {
     if (start < lo || start > hi) end = first;  // none
     return;
   }
+  const int64_t low = step > 0 ? lo - start : hi - start, high = step > 0 ? hi - start : lo - start;
   int64_t a, b;
-  if (step > 0) {
-    a = ceilDiv(lo - start, step);
-    b = floorDiv(hi - start, step);
+  if (fitsExactDivide(low) && fitsExactDivide(high) && fitsExactDivide(step)) {
+    a = -floorDivDouble(-low, step);
+    b = floorDivDouble(high, step);
   } else {
-    a = ceilDiv(hi - start, step);
-    b = floorDiv(lo - start, step);
+    a = ceilDiv(low, step);
+    b = floorDiv(high, step);
   }
   first = std::max(first, cl + a);
   end = std::min(end, cl + b + 1);
 }
 
+// One row's span of the table walk. Everything the loop uses is a by-value local here: a pixel store
+// may alias anything, so values reached through a pointer (or whose address escaped) would be re-read
+// for every pixel.
+template <typename P, typename Op>
+inline void turnSpan(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C, int32_t S, int32_t uFirst,
+                     int32_t vFirst, const Op& op) {
+  const Op o = op;
+  for (int64_t i = 0; i < n; ++i, U += C, V += S) {
+    const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
+    const P dv = d[i];
+    // Branch-free: the sprite's edge crosses every row at columns no predictor learns.
+    const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
+    d[i] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
+  }
+}
+
+// Below this bound on |U| and |V|, U / 360 taken in single precision and truncated is the integer
+// quotient: U converts exactly, and a quotient that is not whole lies at least 1/360 from the nearest
+// whole number, more than the rounding error of a quotient below 2^24 / 360.
+constexpr int64_t kFloatQuotientReach = int64_t{1} << 24;
+
+#if defined(__x86_64__)
+// Eight columns at a time where the processor has AVX2: the quotients and both table look-ups in
+// vectors, the source reads and the op per pixel as in the plain span.
+template <typename P, typename Op>
+__attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V,
+                                                  int32_t C, int32_t S, int32_t uFirst, int32_t vFirst,
+                                                  const Op& op) {
+  const Op o = op;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(U), _mm256_mullo_epi32(lane, _mm256_set1_epi32(C)));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(V), _mm256_mullo_epi32(lane, _mm256_set1_epi32(S)));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(C) * 8u));
+  const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(S) * 8u));
+  const __m256i uBase = _mm256_set1_epi32(uFirst), vBase = _mm256_set1_epi32(vFirst);
+  const __m256 k360 = _mm256_set1_ps(360.0f);
+  alignas(32) int32_t at[8];
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i qu = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(u), k360));
+    const __m256i qv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(v), k360));
+    const __m256i column = _mm256_i32gather_epi32(zoomColumn, _mm256_sub_epi32(qu, uBase), 4);
+    const __m256i row = _mm256_i32gather_epi32(zoomRow, _mm256_sub_epi32(qv, vBase), 4);
+    const __m256i index = _mm256_add_epi32(row, column);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    for (int k = 0; k < 8; ++k) {
+      const P s = source[at[k]];
+      const P dv = d[i + k];
+      const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
+      d[i + k] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
+    }
+    u = _mm256_add_epi32(u, stepU);
+    v = _mm256_add_epi32(v, stepV);
+  }
+  if (i < n)
+    turnSpan<P>(d + i, n - i, source, U + C * static_cast<int32_t>(i), V + S * static_cast<int32_t>(i), C, S,
+                uFirst, vFirst, o);
+}
+#else
+template <typename P, typename Op>
+void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C, int32_t S, int32_t uFirst,
+                  int32_t vFirst, const Op& op) {
+  turnSpan<P>(d, n, source, U, V, C, S, uFirst, vFirst, op);
+}
+#endif
+
 // The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
 // the linear U and V, so the inner loop has no bounds test.
 template <typename P, typename Op>
 void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::SurfaceLock& dst, int64_t uBase,
-               int64_t vBase, int64_t quMin, int64_t quMax, int64_t qvMin, int64_t qvMax, const Op& op) {
+               int64_t vBase, int64_t quMin, int64_t quMax, int64_t qvMin, int64_t qvMax, bool wide, const Op& op) {
   const int32_t C = static_cast<int32_t>(t.C), S = static_cast<int32_t>(t.S);
   const int64_t uLo = lowestWithQuotient(quMin), uHi = highestWithQuotient(quMax);
   const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
@@ -584,13 +663,13 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
     columnsWithin(U0, t.C, uLo, uHi, t.cl, first, end);
     columnsWithin(V0, t.S, vLo, vHi, t.cl, first, end);
     if (first >= end) continue;
-    int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
-    int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
-    P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1;
-    for (int64_t c = first; c < end; ++c, U += C, V += S) {
-      const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
-      if (s != 0) d[c] = op(s, d[c]);
-    }
+    const int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
+    const int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
+    P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1 + first;
+    if (wide)
+      turnSpanAvx2<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
+    else
+      turnSpan<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
   }
 }
 
@@ -660,7 +739,9 @@ int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, fl
       zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
       if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
     }
-    if (quMin <= quMax && qvMin <= qvMax) turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, op);
+    const bool wide = blitWideVectors && reach < kFloatQuotientReach;
+    if (quMin <= quMax && qvMin <= qvMax)
+      turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, wide, op);
     return 1;
   }
   if (narrow)
