@@ -28,8 +28,8 @@ using Num::TruncToInt;
 
 namespace {
 
-void NoMove(Emitter*, int32_t) {}
-void NoDraw(Emitter*, int32_t, Emitter*) {}
+constexpr MoveFn NoMove = Dispatch::NoOp;
+constexpr DrawFn NoDraw = Dispatch::NoOp;
 
 template <class F, size_t N>
 constexpr std::array<F, N> Filled(F f) {

@@ -7,6 +7,7 @@
 
 #include "core/angles.h"
 #include "core/command_table.h"
+#include "core/dispatch.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/particle_store.h"
@@ -469,6 +470,37 @@ TEST_P(ParticleTest, BrokenSizesInTheRecordStayHarmless) {
   for (int f = 0; f < 3; ++f) Frame(1);
   EXPECT_GE(b.liveCount, 0);
   EXPECT_LE(b.liveCount, 2);
+}
+
+TEST_P(ParticleTest, SpriteTypesPlaceAndFadeTheTemplate) {
+  Event::Emitter& b = Make(1, 1, 2, 10);
+  EventEntry& t = RenderScene::E(3);
+  t.EventKind = Event::Kind::Sprite;
+  t.body.obj.centerX = 4;
+  t.body.obj.centerY = 2;
+  t.body.obj.dDrawFn = 0;
+  t.body.obj.initSrcX2 = 8;
+  b.drawType = 16;
+  b.template_ = 3;
+  b.alphaFade = 1;
+  b.alphaStart = 100;
+  b.alphaEnd = 0;
+  b.spriteAngleFlags = 1;
+  b.direction = 32;
+  b.burstInterval = 1000;
+  Emitter::Burst(1);  // alpha steps 10 per age
+  b.template_ = 0;    // without a template the loop does not run: nothing moves or ages
+  Frame(1);
+  EXPECT_EQ(P(1, 0).age, 1);
+  b.template_ = 3;
+  Frame(1);
+  EXPECT_EQ(P(1, 0).age, 2);
+  EXPECT_FLOAT_EQ(t.body.obj.dXdwpos, 2.0f - 4.0f);
+  EXPECT_FLOAT_EQ(t.body.obj.dYdwpos, 3.0f - 2.0f);
+  EXPECT_EQ(t.body.obj.dBlend, 90);
+  EXPECT_EQ(t.body.obj.dAngle, 32);
+  EXPECT_EQ(t.body.obj.dDrawX2, 8);
+  EXPECT_EQ(Particle::ParticleDrawTable[0], static_cast<Particle::DrawFn>(Dispatch::NoOp));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ParticleTest, ::testing::Values(platform::kFormat565, platform::kFormatX8R8G8B8),
