@@ -12,6 +12,7 @@
 #include "commands/input.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/particles.h"
 #include "commands/save_slot.h"
 #include "commands/spawn.h"
 #include "commands/system.h"
@@ -146,6 +147,8 @@ constexpr Slot kCommands[] = {
     {115, Cmd::GetMoveDir32},
     {116, Cmd::FindNearestInLayer},
     {117, Cmd::KeepInsideCircles},
+    {118, Cmd::EmitParticles},
+    {119, Cmd::EmitParticlesDirected},
     {120, Cmd::FollowParent},
     {121, Cmd::GetParentVelocity},
     {122, Cmd::GetCombinedVelocity},
@@ -197,6 +200,10 @@ constexpr Slot kCommands[] = {
     {185, Cmd::SetArrayItemAt},
     {186, Cmd::GetArrayItem},
     {187, Cmd::GetDateTime},
+    {188, Cmd::CollideParticlesBox},
+    {189, Cmd::SetEmitterHoming},
+    {190, Cmd::EmitParticlesFromBlock},
+    {191, Cmd::CollideParticlesCircle},
     {193, Cmd::ModVar},
     {194, Cmd::GetSin256},
     {195, Cmd::GetCos256},
@@ -204,6 +211,7 @@ constexpr Slot kCommands[] = {
     {198, Cmd::WatchVar},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
+    {203, Cmd::CollideParticlesTrail},
     {204, Cmd::GetSin4096},
     {205, Cmd::GetCos4096},
     {206, Cmd::CallIfElse},
@@ -240,6 +248,7 @@ constexpr Slot kCommands[] = {
     {237, Cmd::SetDrawTextChar},
     {238, Cmd::SwitchAnimation},
     {239, Cmd::LearnPadButton},
+    {240, Cmd::SetEmitterAim},
     {241, Cmd::DrawAdditiveLine},
     {242, Cmd::SetRawButtonMap},
 };
@@ -247,9 +256,8 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 13, 94, 95, 96, 97, 118, 119, 124, 130, 131, 132, 133, 140, 155,
-    156, 157, 167, 168, 169, 170, 171, 172, 173, 174, 188, 189, 190, 191, 192, 197,
-    199, 200, 203, 240,
+    2, 3, 13, 94, 95, 96, 97, 124, 130, 131, 132, 133, 140, 155, 156, 157,
+    167, 168, 169, 170, 171, 172, 173, 174, 192, 197, 199, 200,
 };
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace Event {
+struct Emitter;
+}  // namespace Event
+
 namespace Dispatch {
 
 // The form of the command table and of the other per-event tables (motion, kind, draw).
@@ -15,5 +19,10 @@ inline void NoOp(int32_t /*eventIndex*/, int32_t /*a1*/, int32_t /*a2*/, int32_t
 // The form of the tile-map draw modes: event index and the eight words of the map's view.
 inline void NoOp(int32_t /*eventIndex*/, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                  int32_t) {}
+
+// The forms of the particle tables: (emitter body, particle) for motion, (owner, particle, style)
+// for drawing.
+inline void NoOp(Event::Emitter* /*body*/, int32_t /*particle*/) {}
+inline void NoOp(Event::Emitter* /*owner*/, int32_t /*particle*/, Event::Emitter* /*style*/) {}
 
 }  // namespace Dispatch

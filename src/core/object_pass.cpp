@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "render/draw_types.h"
 #include "render/layers.h"
+#include "render/particles.h"
 #include "render/render_state.h"
 #include "render/tile_map.h"
 
@@ -26,10 +27,9 @@ constexpr KindSlot kKinds[] = {
     {Kind::TileMap, TileMaps::Update},
     {Kind::LayerZ, Layer::UpdateZSorted},
     {Kind::LayerY, Layer::UpdateYSorted},
+    {Kind::Emitter, ::Emitter::Update},
+    {Kind::EmitterPaused, ::Emitter::UpdatePaused},
 };
-
-// The emitters' handlers are still to come.
-constexpr int32_t kWaitingKinds[] = {Kind::Emitter, Kind::EmitterPaused};
 
 constexpr std::array<KindFn, kKindCount> EmptyTable() {
   std::array<KindFn, kKindCount> t{};
@@ -82,10 +82,9 @@ std::array<KindFn, kKindCount> KindTable = EmptyTable();
 void BuildKindTable() {
   KindTable = EmptyTable();
   for (const KindSlot& s : kKinds) KindTable[s.kind] = s.handler;
-  for (int32_t k : kWaitingKinds) KindTable[k] = Dispatch::NoOp;
 }
 
-std::span<const int32_t> WaitingKinds() { return kWaitingKinds; }
+std::span<const int32_t> WaitingKinds() { return {}; }
 
 void RunKind(int32_t n) {
   const EventEntry* e = At(n);

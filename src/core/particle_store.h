@@ -10,6 +10,9 @@
 
 #include "core/event_record.h"
 
+// In Event:: with the emitter record: the particle routines themselves are the namespace Particle::.
+namespace Event {
+
 // One particle of an emitter's array.
 struct Particle {
   int32_t age;        // 0 free; 1.. alive and counting; below 0 dying while its trail drains
@@ -43,8 +46,6 @@ struct TrailPoint {
 static_assert(sizeof(TrailPoint) == 8);
 static_assert(offsetof(TrailPoint, x) == 0);
 static_assert(offsetof(TrailPoint, y) == 4);
-
-namespace Event {
 
 // The arrays of one emitter entry, with the sizes they were made with. The record's capacity and
 // trailLength are only data (a script can write them through another view of the body), so every

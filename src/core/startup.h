@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// The particle module's table builders (render/particles.h).
+namespace Particle {
+void BuildDrawTable16();
+void BuildDrawTable32();
+void BuildMoveTable();
+}  // namespace Particle
+
 namespace App {
 
 inline int32_t screenInitFailed = 0;  // the display set-up failed: the first start-up frame shuts down
@@ -18,9 +25,9 @@ inline int32_t no3DSwitch = 0;        // "-no3d": 3D drawing stays off
 // Builders of the particle tables, which live in the particle module; called in the start-up's order
 // among the others. A null entry leaves that table as its module filled it statically.
 struct TableBuilders {
-  void (*particleDrawTable16)() = nullptr;
-  void (*particleDrawTable32)() = nullptr;
-  void (*particleMoveTable)() = nullptr;
+  void (*particleDrawTable16)() = Particle::BuildDrawTable16;
+  void (*particleDrawTable32)() = Particle::BuildDrawTable32;
+  void (*particleMoveTable)() = Particle::BuildMoveTable;
 };
 inline TableBuilders tableBuilders;
 

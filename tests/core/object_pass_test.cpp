@@ -224,7 +224,7 @@ TEST(KindTableTest, EveryKindHasItsHandlerOrWaits) {
   const auto waiting = Event::WaitingKinds();
   for (int32_t k = 0; k < Event::kKindCount; ++k) {
     const bool waits = std::find(waiting.begin(), waiting.end(), k) != waiting.end();
-    const bool filled = k == 1 || k == 11 || k == 12 || k == 13 || k == 14;
+    const bool filled = k == 1 || k == 11 || k == 12 || k == 13 || k == 14 || k == 15 || k == 16;
     EXPECT_FALSE(waits && filled) << k;
     EXPECT_EQ(Event::KindTable[k] == static_cast<Event::KindFn>(Dispatch::NoOp), !filled) << k;
   }

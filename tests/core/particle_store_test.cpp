@@ -212,7 +212,7 @@ TEST(EmitterRecord, ParticleAndTrailPointAreTheSaveFileLayouts) {
     const uint32_t w = isFloat ? std::bit_cast<uint32_t>(floats[k]) : static_cast<uint32_t>(ints[k]);
     std::memcpy(bytes + 4 * k, &w, 4);
   }
-  Particle p;
+  Event::Particle p;
   std::memcpy(&p, bytes, sizeof p);
   EXPECT_EQ(p.age, 7);
   EXPECT_EQ(p.x, 1.5f);
@@ -225,7 +225,7 @@ TEST(EmitterRecord, ParticleAndTrailPointAreTheSaveFileLayouts) {
   EXPECT_EQ(p.speed, 3.0f);
   EXPECT_EQ(p.trail, 0x11223344u);
   const float xy[2] = {10.5f, -4.0f};
-  TrailPoint t;
+  Event::TrailPoint t;
   std::memcpy(&t, xy, sizeof t);
   EXPECT_EQ(t.x, 10.5f);
   EXPECT_EQ(t.y, -4.0f);
@@ -255,7 +255,7 @@ class ParticleStore : public ::testing::Test {
     for (int32_t k = 0; k < a.capacity; ++k) {
       EXPECT_EQ(a.Slot(k)->age, 0);
       a.Slot(k)->age = k + 1;
-      for (int32_t j = 0; j < a.trailPoints; ++j) a.Trail(k)[j] = TrailPoint{float(k), float(j)};
+      for (int32_t j = 0; j < a.trailPoints; ++j) a.Trail(k)[j] = Event::TrailPoint{float(k), float(j)};
     }
   }
 };
