@@ -103,11 +103,11 @@ int32_t ReadParticleBlock(std::span<const uint8_t> file, size_t& pos) {
   const Event::ParticleArrays& arrays = Event::ParticlesOf(index);
   if (e->body.emitter.capacity != capacity || arrays.capacity != capacity) return 0;
   for (int32_t k = 0; k < capacity; ++k) {
-    Particle* p = arrays.Slot(k);
+    Event::Particle* p = arrays.Slot(k);
     const uint32_t trail = p->trail;
     std::memcpy(p, file.data() + at + kParticleSize * static_cast<size_t>(k), kParticleSize);
     p->trail = trail;
-    TrailPoint* t = arrays.Trail(k);
+    Event::TrailPoint* t = arrays.Trail(k);
     for (int32_t j = 0; j < arrays.trailPoints; ++j) t[j] = {p->x, p->y};
   }
   return 0;

@@ -150,7 +150,7 @@ TEST_F(SaveDataTest, RoundTripRestoresStateParticlesAndCells) {
   Event::SceneView.viewX2 = 123;
   MakeEmitter(4, 3, 2);
   Event::AllocParticles();
-  Particle* p = Event::ParticlesOf(4).Slot(1);
+  Event::Particle* p = Event::ParticlesOf(4).Slot(1);
   p->age = 9;
   p->x = 1.5f;
   p->y = -2.25f;
