@@ -141,10 +141,10 @@ TEST_F(InputCommands, RecordFilesReadBackWithTheirSeed) {
 }
 
 std::vector<uint8_t> RecordBytes(int32_t seed, int32_t count, std::vector<uint8_t> entries) {
-  std::vector<uint8_t> out(8);
+  std::vector<uint8_t> out(8 + entries.size());
   std::memcpy(out.data(), &seed, 4);
   std::memcpy(out.data() + 4, &count, 4);
-  out.insert(out.end(), entries.begin(), entries.end());
+  if (!entries.empty()) std::memcpy(out.data() + 8, entries.data(), entries.size());
   return out;
 }
 

@@ -380,7 +380,9 @@ TEST_P(Blitters, TurnedSpansInGroupsMatchTheMapping) {
       const bool visible = x >= x1 && x < x2 && y >= y1 && y < y2 && x >= 2 && x < TW - 3 && y >= 1 &&
                            y < TH - 1 && ref.map(x - x1, y - y1, u, v);
       if (kind == 2) {
-        if (!visible) ASSERT_EQ(results[1][i], before[i]) << "round " << round << " at " << x << "," << y;
+        if (!visible) {
+          ASSERT_EQ(results[1][i], before[i]) << "round " << round << " at " << x << "," << y;
+        }
         continue;
       }
       const uint32_t s = visible ? pic[v * SW + u] : 0;

@@ -339,9 +339,15 @@ TEST_P(ParticleTest, DrawPrimitivesPutTheirPixels) {
     if (c.type == 5) P(1, 0).x = 5.0f;  // the head segment from the head back to point 0
     if (c.type == 6) Random::Seed(2);  // a draw >= 16384 picks the head colour
     DrawOne(1, 0);
-    if (c.lit >= 0) EXPECT_EQ(Lit(), c.lit) << c.name;
-    if (c.type == 4) EXPECT_LE(Lit(), 5) << c.name;
-    if (c.type != 6) EXPECT_EQ(At(c.x, c.y), c.colour == 0 ? 0 : Px(c.colour)) << c.name;
+    if (c.lit >= 0) {
+      EXPECT_EQ(Lit(), c.lit) << c.name;
+    }
+    if (c.type == 4) {
+      EXPECT_LE(Lit(), 5) << c.name;
+    }
+    if (c.type != 6) {
+      EXPECT_EQ(At(c.x, c.y), c.colour == 0 ? 0 : Px(c.colour)) << c.name;
+    }
     Event::FreeParticles();
   }
 }
