@@ -2,6 +2,7 @@
 
 #include "commands/kernel.h"
 #include "core/anim.h"
+#include "core/numeric.h"
 
 namespace Cmd {
 
@@ -134,6 +135,33 @@ void SetDrawTextChar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) 
   const int32_t value = Script::PlainOperand(*self, a3, a2);
   ObjectRecord* target = Script::Record(a4 != 0 ? a4 : n);
   if (target != nullptr) target->drawText[a1] = static_cast<char>(static_cast<uint8_t>(value & 0xFF));
+}
+
+void SetSourceRect(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  ObjectRecord* self = Script::Record(n);
+  EventEntry* target = Script::Entry(a1 != 0 ? a1 : n);
+  if (self == nullptr || target == nullptr) return;
+  // An emitter takes its defaults from its clip and writes its working clip; every other kind its
+  // initial and drawn source rectangles.
+  const bool emitter =
+      target->EventKind == Event::Kind::Emitter || target->EventKind == Event::Kind::EmitterPaused;
+  Event::Emitter& em = target->body.emitter;
+  ObjectRecord& obj = target->body.obj;
+  const int32_t x = a2 != 0 ? Script::GetInt(*self, a2) : emitter ? em.clipX1 : obj.initSrcX1;
+  const int32_t y = a2 != 0 ? Script::GetInt(*self, Num::WrapAdd(a2, 1)) : emitter ? em.clipY1 : obj.initSrcY1;
+  const int32_t w = a3 != 0 ? Script::GetInt(*self, a3) : emitter ? em.clipX2 : obj.initSrcX2;
+  const int32_t h = a4 != 0 ? Script::GetInt(*self, a4) : emitter ? em.clipY2 : obj.initSrcY2;
+  if (emitter) {
+    em.workClipX1 = x;
+    em.workClipY1 = y;
+    em.workClipX2 = Num::WrapAdd(x, w);
+    em.workClipY2 = Num::WrapAdd(y, h);
+  } else {
+    obj.dDrawX1 = x;
+    obj.dDrawY1 = y;
+    obj.dDrawX2 = Num::WrapAdd(x, w);
+    obj.dDrawY2 = Num::WrapAdd(y, h);
+  }
 }
 
 }  // namespace Cmd

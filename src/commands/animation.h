@@ -14,6 +14,7 @@ void SetSizePercent(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4); 
 void ApplyFrame(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);           // 179
 void AnimateLoopBackward(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);  // 225
 void AnimateOnceBackward(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);  // 226
+void SetSourceRect(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);        // 197
 void SetDrawTextChar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);      // 237
 void SwitchAnimation(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);      // 238
 

@@ -208,6 +208,7 @@ constexpr Slot kCommands[] = {
     {194, Cmd::GetSin256},
     {195, Cmd::GetCos256},
     {196, Cmd::ReplaceMapCells},
+    {197, Cmd::SetSourceRect},
     {198, Cmd::WatchVar},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
@@ -257,7 +258,7 @@ constexpr Slot kCommands[] = {
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
     2, 3, 13, 94, 95, 96, 97, 124, 130, 131, 132, 133, 140, 155, 156, 157,
-    167, 168, 169, 170, 171, 172, 173, 174, 192, 197, 199, 200,
+    167, 168, 169, 170, 171, 172, 173, 174, 192, 199, 200,
 };
 
 }  // namespace

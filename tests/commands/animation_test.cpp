@@ -17,6 +17,7 @@ enum AnimationOp : int32_t {
   kApplyFrame = 179,
   kAnimateLoopBackward = 225,
   kAnimateOnceBackward = 226,
+  kSetSourceRect = 197,
   kSetDrawTextChar = 237,
   kSwitchAnimation = 238,
 };
@@ -277,4 +278,44 @@ TEST_F(AnimationTest, SetDrawTextChar) {
   Run(kSetDrawTextChar, 3, 0, 65, 99);
   EXPECT_EQ(std::memcmp(&before1, &R(1), sizeof(ObjectRecord)), 0);
   EXPECT_EQ(std::memcmp(&before3, &R(3), sizeof(ObjectRecord)), 0);
+}
+
+TEST_F(AnimationTest, SetSourceRect) {
+  ObjectRecord& r = R(1);
+  r.initSrcX1 = 10;
+  r.initSrcY1 = 0;
+  r.initSrcX2 = 42;
+  r.initSrcY2 = 32;
+  Run(kSetSourceRect);  // the initial rectangle's right and bottom words serve as width and height
+  EXPECT_EQ(Drawn(), (Rect{10, 0, 52, 32}));
+
+  r.i[0] = 5;
+  r.i[1] = 6;
+  r.f[0] = 7.9f;
+  r.f[1] = -2.5f;
+  Run(kSetSourceRect, 0, kI0, kF0, kF0 + 1);  // position block, width and height from self, truncated
+  EXPECT_EQ(Drawn(), (Rect{5, 6, 12, 4}));
+
+  // Another event: its own defaults, self's variables.
+  R(3).initSrcX1 = 1;
+  R(3).initSrcY1 = 2;
+  R(3).initSrcX2 = 3;
+  R(3).initSrcY2 = 4;
+  Run(kSetSourceRect, 3, kI0);
+  EXPECT_EQ((Rect{R(3).dDrawX1, R(3).dDrawY1, R(3).dDrawX2, R(3).dDrawY2}), (Rect{5, 6, 8, 10}));
+
+  // An emitter: defaults from its clip, written to its working clip; its object words stay.
+  E(5).EventKind = Event::Kind::Emitter;
+  Event::Emitter& em = E(5).body.emitter;
+  em.clipX1 = 20;
+  em.clipY1 = 30;
+  em.clipX2 = 100;
+  em.clipY2 = 50;
+  Run(kSetSourceRect, 5);
+  EXPECT_EQ((Rect{em.workClipX1, em.workClipY1, em.workClipX2, em.workClipY2}), (Rect{20, 30, 120, 80}));
+
+  // An event outside the table changes nothing.
+  const ObjectRecord before = R(1);
+  Run(kSetSourceRect, 99, kI0);
+  EXPECT_EQ(std::memcmp(&before, &R(1), sizeof(ObjectRecord)), 0);
 }
