@@ -38,6 +38,17 @@ void SpawnFromBlock(ObjectRecord& self, Event::Emitter& b, int32_t a3) {
 
 void StartDying(Event::Emitter& b, Event::Particle& p) { p.age = Num::WrapNeg(Num::WrapAdd(b.trailLength, 1)); }
 
+void Expire(Event::Emitter& b, Event::Particle& p);
+
+// What a box or circle hit does besides bouncing: 1 starts the particle's dying, 2 expires it.
+void EndOnHit(Event::Emitter& b, Event::Particle& p, int32_t action) {
+  if (action == 1) {
+    StartDying(b, p);
+  } else if (action == 2) {
+    Expire(b, p);
+  }
+}
+
 void Expire(Event::Emitter& b, Event::Particle& p) {
   if (b.expireLink > 0) {
     if (Event::Emitter* l = EmitterOf(b.expireLink)) {
@@ -178,10 +189,8 @@ void CollideParticlesBox(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t 
     self->cRetVal = Num::WrapAdd(self->cRetVal, 1);
     if (a4 == 0) {
       if (bounce >= 0) Bounce(*self, p, arr.Trail(k)[0], a2, bounce);
-    } else if (a4 == 1) {
-      StartDying(*b, p);
-    } else if (a4 == 2) {
-      Expire(*b, p);
+    } else {
+      EndOnHit(*b, p, a4);
     }
   }
 }
@@ -218,10 +227,8 @@ void CollideParticlesCircle(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32
       const int32_t d = TruncToInt(p.direction);
       p.vx = static_cast<float>(Angle::Sin(d) * p.speed);
       p.vy = static_cast<float>(Angle::NegCos(d) * p.speed);
-    } else if (a4 == 1) {
-      StartDying(*b, p);
-    } else if (a4 == 2) {
-      Expire(*b, p);
+    } else {
+      EndOnHit(*b, p, a4);
     }
   }
 }
