@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/object_pass.h"
 #include "core/event_table.h"
 #include "core/globals.h"
-#include "core/object_pass.h"
 #include "core/random.h"
 #include "render/draw_types.h"
 #include "support/fakes.h"

@@ -4,7 +4,7 @@
 // lines shows what the line loop itself costs.
 #include <benchmark/benchmark.h>
 
-#include "core/command_table.h"
+#include "commands/command_table.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/motion.h"

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/frame_loop.h"
-#include "core/program.h"
-#include "core/shutdown.h"
-#include "core/switches.h"
+#include "app/app.h"
+#include "app/frame_loop.h"
+#include "app/program.h"
+#include "app/shutdown.h"
+#include "app/switches.h"
+#include "core/runtime.h"
 #include "media/draw/display.h"
 #include "platform/executable.h"
 #include "platform/files.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   }
   char cwd[4096];
   const std::string folder = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
-  App::SetProgramDir(folder);
+  Engine::SetProgramDir(folder);
   if (platform::Files* files = platform::services().files) files->setBase(folder);
 
   if (const char* n = std::getenv("TOVEK_DUMP_FRAME")) {

@@ -1,8 +1,19 @@
 #include "commands/kernel.h"
 
-#include "core/command_table.h"
+#include "core/dispatch.h"
+#include "core/motion.h"
 
 namespace Script {
+
+namespace {
+constexpr std::array<CommandFn, kCommandCount> AllNoOp() {
+  std::array<CommandFn, kCommandCount> t{};
+  for (CommandFn& f : t) f = Dispatch::NoOp;
+  return t;
+}
+}  // namespace
+
+std::array<CommandFn, kCommandCount> CommandTable = AllNoOp();
 
 namespace {
 
@@ -71,6 +82,13 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   runRecord = outerRecord;
   --callDepth;
   if (callDepth > 0) budgetReturned = true;
+}
+
+void Connect() {
+  Event::programRunner.run = +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
+    BeginRun();
+    RunLines(n, self, holder);
+  };
 }
 
 }  // namespace Script

@@ -8,6 +8,7 @@
 // kMaxCallDepth nested calls; past either the run ends for this frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/event_record.h"
@@ -21,6 +22,16 @@ namespace Script {
 inline constexpr int32_t kEndRun = Event::ProgramLines;  // a line counter at or past it ends the run
 inline constexpr int32_t kMaxLinesPerRun = 1'000'000;
 inline constexpr int32_t kMaxCallDepth = 64;
+
+// ---- CommandTable: the 243 script commands, indexed by the opcode of a program line.
+
+// Every command takes the running event's index and the line's four operands as they stand.
+using CommandFn = void (*)(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+
+inline constexpr int32_t kCommandCount = 243;
+
+// Every slot is Dispatch::NoOp until BuildCommandTable (commands/command_table.h) fills it at start-up.
+extern std::array<CommandFn, kCommandCount> CommandTable;
 
 // ---- Events. Indices 0..eventCount; the last is the scratch entry.
 
@@ -111,5 +122,8 @@ inline void BeginRun() {
 // Runs the program in the body of `holder` for event n, whose record is `self`: pc := 0, then line pc through
 // CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
+
+// Gives the behaviour modes their program runner: a new run's budget, then the lines.
+void Connect();
 
 }  // namespace Script

@@ -1,11 +1,11 @@
 #include "core/motion.h"
 
-#include "commands/kernel.h"
 #include "core/anim.h"
 #include "core/dispatch.h"
 #include "core/event_reset.h"
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "core/numeric.h"
 
 namespace Event {
 
@@ -64,8 +64,7 @@ void Run(int32_t n) {
   if (program == nullptr) return;
   if (r.cScrCnt == 0) Event::ResetRecord(r);
   if (move && e->EventState == Event::State::Active) ApplyVelocity(r);
-  Script::BeginRun();
-  Script::RunLines(n, r, *program);
+  if (Event::programRunner.run != nullptr) Event::programRunner.run(n, r, *program);
   // Read after the run: a program that stops its own event does not count this frame.
   if (e->EventState == Event::State::Active) r.cScrCnt = Num::WrapAdd(r.cScrCnt, 1);
 }

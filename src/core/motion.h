@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/event_record.h"
+
 namespace Event {
 
 using MotionFn = void (*)(int32_t n);
@@ -19,6 +21,14 @@ inline constexpr int32_t kMotionModeCount = 11;
 extern std::array<MotionFn, kMotionModeCount> MotionTable;
 
 void BuildMotionTable();
+
+// The program runner, which lives with the commands; `Script::Connect` fills it.
+struct ProgramRunner {
+  // Starts a run's line budget and runs the program in `holder` for event n, whose record is `self`.
+  // Null: modes 1 and 3 run no lines.
+  void (*run)(int32_t n, ObjectRecord& self, const EventEntry& holder) = nullptr;
+};
+inline ProgramRunner programRunner;
 
 // Runs the behaviour mode of event n. The mode comes from data: an event outside the table or a
 // `motionMode` outside 0..10 does nothing.

@@ -5,12 +5,10 @@
 
 #include "core/event_record.h"
 #include "core/event_table.h"
-#include "core/frame_loop.h"
 #include "core/globals.h"
 #include "core/particle_store.h"
 #include "core/scene_loader.h"
 #include "core/scene_tables.h"
-#include "core/shutdown.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
@@ -179,10 +177,5 @@ int32_t Read(const char* name) {
   return 1;
 }
 
-void Connect() {
-  if (!App::frameHooks.writeSave) App::frameHooks.writeSave = Write;
-  if (!App::writeStateFile) App::writeStateFile = Write;
-  if (!Scene::engineHooks.readSave) Scene::engineHooks.readSave = Read;
-}
-
 }  // namespace SaveData
+

@@ -40,7 +40,5 @@ int32_t ReadParticleBlock(std::span<const uint8_t> file, size_t& pos);
 int32_t WriteMapBlock(std::vector<uint8_t>& out);
 int32_t ReadMapBlock(std::span<const uint8_t> file, size_t& pos);
 
-// Connects the writers and the reader to the frame loop, the restart and the scene loader.
-void Connect();
 
 }  // namespace SaveData

@@ -3,7 +3,6 @@
 #include "core/angles.h"
 #include "core/event_table.h"
 #include "core/globals.h"
-#include "core/object_pass.h"
 
 namespace ObjDraw {
 
@@ -20,7 +19,8 @@ void ResetRenderState() {
   Engine::cEvtID = 0;
   Event::SceneView = SceneViewRecord{};
   Angle::SetUnits(256);
-  Event::ResetFramePass();
+  haveSkipDecision = false;
+  lastSkipDecision = 0;
 }
 
 }  // namespace ObjDraw

@@ -15,6 +15,9 @@ namespace ObjDraw {
 
 // This frame's drawing is skipped: layers, tile maps and emitters move without drawing.
 inline int32_t skipDraw = 0;
+// When the previous skip decision was taken (the frame pass decides at most once per frame).
+inline bool haveSkipDecision = false;
+inline uint32_t lastSkipDecision = 0;
 
 // Length of the last frame in seconds; the time-based effects multiply their per-second speeds by it.
 inline float frameSeconds = 1.0f / 60.0f;

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/frame_pacing.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "core/startup.h"
+#include "core/runtime.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
@@ -55,7 +54,7 @@ int64_t WaveOffset(int64_t r, int32_t amplitude, int32_t period, float phase) {
 }
 
 void AdvancePhase(ObjectRecord& e, float speed) {
-  e.fxPhase += App::frameSeconds * speed;
+  e.fxPhase += Engine::frameSeconds * speed;
   if (e.fxPhase >= 360.0f) e.fxPhase -= 360.0f;
 }
 
@@ -107,8 +106,8 @@ int64_t TileStart(float pos, float scroll, int64_t size) {
 }
 
 void AdvanceScroll(ObjectRecord& e, float speedX, float speedY, int64_t w, int64_t h) {
-  e.tileScrollX += App::frameSeconds * speedX;
-  e.tileScrollY += App::frameSeconds * speedY;
+  e.tileScrollX += Engine::frameSeconds * speedX;
+  e.tileScrollY += Engine::frameSeconds * speedY;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   if (e.tileScrollX < -fw) e.tileScrollX += fw;
   if (e.tileScrollX > 0.0f) e.tileScrollX -= fw;
@@ -221,10 +220,10 @@ void Roll(int32_t x, int32_t y, int32_t direction, float speed, int32_t image, C
   }
   const float fh = static_cast<float>(H);
   if (direction != 0) {
-    e.fxPhase += App::frameSeconds * speed;
+    e.fxPhase += Engine::frameSeconds * speed;
     if (e.fxPhase >= fh) e.fxPhase -= fh;
   } else {
-    e.fxPhase -= App::frameSeconds * speed;
+    e.fxPhase -= Engine::frameSeconds * speed;
     if (e.fxPhase < 0.0f) e.fxPhase += fh;
   }
 }
@@ -236,7 +235,7 @@ int32_t FadeFlat(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) 
   x1 = std::max(x1, clip.left);
   y1 = std::max(y1, clip.top);
   level = std::clamp(level, -100, 100);
-  if (x2 < x1 || y2 < y1 || App::fadeFlat == 0 || App::fadeFlat == -1 || Engine::s3DFlg == 0) return 1;
+  if (x2 < x1 || y2 < y1 || Engine::fadeFlat == 0 || Engine::fadeFlat == -1 || Engine::s3DFlg == 0) return 1;
   // The quad belongs to the 3D device; the engine has none, so a fade quad is never made and the
   // checks above always end here.
   (void)level;
@@ -247,7 +246,7 @@ void DebugPrintText(int32_t x, int32_t y, const char* text) {
   char buffer[256];
   buffer[0] = 127;
   std::snprintf(buffer + 1, sizeof buffer - 1, "%s", text != nullptr ? text : "");
-  const int32_t font = App::sysFontSprite;
+  const int32_t font = Engine::sysFontSprite;
   int64_t at = x;
   for (const char* p = buffer; *p != 0 && FitsInt32(at); ++p, at += 8) {
     const int32_t code = static_cast<unsigned char>(*p) - 32;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/command_table.h"
+#include "commands/command_table.h"
 #include "core/event_table.h"
 #include "core/scene_tables.h"
 #include "media/draw/soft_primitives.h"

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "core/command_table.h"
-#include "core/startup.h"
+#include "app/startup.h"
+#include "commands/command_table.h"
+#include "core/runtime.h"
 #include "core/variables.h"
 #include "support/draw_fixture.h"
 #include "support/script_fixture.h"
@@ -62,10 +63,10 @@ class WatchCommands : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     draw.put(5, probe::coordSurface(128, 48, platform::kFormat565), "SYSFONT");
-    App::sysFontSprite = 5;
+    Engine::sysFontSprite = 5;
   }
   void TearDown() override {
-    App::sysFontSprite = 0;
+    Engine::sysFontSprite = 0;
     ScriptTest::TearDown();
   }
   // The characters at (x, y), 8 pixels apart, up to the first empty cell.

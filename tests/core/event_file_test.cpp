@@ -8,8 +8,8 @@
 
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "gamedata/event_file.h"
 #include "support/fakes.h"
-#include "support/gamedata/event_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "core/map_file.h"
 #include "core/scene_tables.h"
 #include "core/text_file.h"
+#include "gamedata/gamedata.h"
 #include "support/fakes.h"
-#include "support/gamedata.h"
 
 namespace {
 

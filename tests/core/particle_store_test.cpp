@@ -11,14 +11,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/program.h"
 #include "core/event_table.h"
 #include "core/globals.h"
-#include "core/program.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
+#include "gamedata/gamedata.h"
 #include "support/engine_run.h"
 #include "support/fakes.h"
-#include "support/gamedata.h"
 #include "support/scene_loaders_fake.h"
 
 namespace {

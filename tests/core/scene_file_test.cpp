@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "gamedata/gamedata.h"
 #include "support/fakes.h"
-#include "support/gamedata.h"
 
 namespace {
 

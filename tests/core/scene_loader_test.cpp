@@ -10,8 +10,8 @@
 #include "core/random.h"
 #include "core/scene_file.h"
 #include "core/scene_tables.h"
+#include "gamedata/gamedata.h"
 #include "support/fakes.h"
-#include "support/gamedata.h"
 #include "support/scene_loaders_fake.h"
 
 namespace {

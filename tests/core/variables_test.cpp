@@ -11,7 +11,7 @@
 
 #include "core/event_table.h"
 #include "core/globals.h"
-#include "support/gamedata/record_fields.h"
+#include "gamedata/record_fields.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/gamedata/description.h"
+#include "gamedata/description.h"
 #include "support/image_files.h"
 
 namespace {

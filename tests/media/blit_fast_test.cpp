@@ -4,8 +4,9 @@
 
 #include <vector>
 
+#include "app/window_setup.h"
 #include "core/random.h"
-#include "core/window_setup.h"
+#include "core/runtime.h"
 #include "media/draw/display.h"
 #include "support/draw_fixture.h"
 #include "support/fake_window.h"
@@ -206,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FastCopies, ::testing::ValuesIn(kFormats),
 class SurfaceRestore : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    App::popupWindow = 0;
-    App::scaledWidth = App::scaledHeight = 0;
+    Engine::popupWindow = 0;
+    Engine::scaledWidth = Engine::scaledHeight = 0;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(16, 8, 1), 1);

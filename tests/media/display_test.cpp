@@ -6,7 +6,8 @@
 #include <string>
 
 
-#include "core/window_setup.h"
+#include "app/window_setup.h"
+#include "core/runtime.h"
 #include "media/draw/sprites.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
@@ -30,16 +31,16 @@ class DisplayTest : public ::testing::Test {
     Reset();
   }
   static void Reset() {
-    App::popupWindow = 1;
-    App::desktopSized = 0;
-    App::windowWidth = App::windowHeight = 0;
-    App::scaledWidth = App::scaledHeight = 0;
+    Engine::popupWindow = 1;
+    Engine::desktopSized = 0;
+    Engine::windowWidth = Engine::windowHeight = 0;
+    Engine::scaledWidth = Engine::scaledHeight = 0;
     elDraw::displayBpp = 16;
   }
   void Windowed(int32_t w, int32_t h) {
-    App::popupWindow = 0;
-    App::windowWidth = w;
-    App::windowHeight = h;
+    Engine::popupWindow = 0;
+    Engine::windowWidth = w;
+    Engine::windowHeight = h;
     scoped.window.clientW = w;
     scoped.window.clientH = h;
   }
@@ -52,7 +53,7 @@ TEST_F(DisplayTest, WindowFollowsTheDesktopDepthFullScreenKeepsTheAskedOne) {
   const Case cases[] = {{0, 32, 16, 32}, {0, 16, 32, 16}, {0, 24, 32, 16}, {1, 16, 32, 32}, {1, 32, 16, 16}, {1, 32, 24, 16}};
   for (const Case& c : cases) {
     Reset();
-    App::popupWindow = c.popup;
+    Engine::popupWindow = c.popup;
     elDraw::displayBpp = c.asked;
     scoped.window.desktopBpp = c.desktop;
     ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
@@ -144,8 +145,8 @@ TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
   // A window at twice the game size shows the picture stretched over its client area.
   Windowed(640, 480);
   scoped.window.desktopBpp = 16;
-  App::scaledWidth = 640;
-  App::scaledHeight = 480;
+  Engine::scaledWidth = 640;
+  Engine::scaledHeight = 480;
   ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
   elDraw::FillTargetWhite();
   elDraw::Present(true);
@@ -183,10 +184,10 @@ TEST(GameWindow, OpensFramedOrCoveringWithTheIcon) {
   struct Case { int32_t popup, desktopSized; bool covering; };
   for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
     scoped.window = {};
-    App::popupWindow = c.popup;
-    App::desktopSized = c.desktopSized;
-    App::windowWidth = 320;
-    App::windowHeight = 200;
+    Engine::popupWindow = c.popup;
+    Engine::desktopSized = c.desktopSized;
+    Engine::windowWidth = 320;
+    Engine::windowHeight = 200;
     ASSERT_TRUE(elDraw::OpenGameWindow("題名"));
     EXPECT_EQ(scoped.window.covering, c.covering);
     EXPECT_EQ(scoped.window.clientW, 320);
@@ -197,9 +198,9 @@ TEST(GameWindow, OpensFramedOrCoveringWithTheIcon) {
   scoped.window = {};
   scoped.window.failOpen = true;
   EXPECT_FALSE(elDraw::OpenGameWindow("x"));
-  App::popupWindow = 1;
-  App::desktopSized = 0;
-  App::windowWidth = App::windowHeight = 0;
+  Engine::popupWindow = 1;
+  Engine::desktopSized = 0;
+  Engine::windowWidth = Engine::windowHeight = 0;
 }
 
 }  // namespace
@@ -213,11 +214,11 @@ TEST(RealDisplay, OpensHeadlessLoadsAndPresents) {
   platform::ScopedServices services;
   platform::Window* previous = platform::services().window;
   platform::services().window = &platform::sdlWindow();
-  App::popupWindow = 0;
-  App::desktopSized = 0;
-  App::windowWidth = 320;
-  App::windowHeight = 240;
-  App::scaledWidth = App::scaledHeight = 0;
+  Engine::popupWindow = 0;
+  Engine::desktopSized = 0;
+  Engine::windowWidth = 320;
+  Engine::windowHeight = 240;
+  Engine::scaledWidth = Engine::scaledHeight = 0;
   ASSERT_TRUE(elDraw::OpenGameWindow("Tovek-Engine v2.3.5"));
   ASSERT_EQ(elDraw::Screen(320, 240, 1), 1);
   EXPECT_TRUE(elDraw::displayBpp == 16 || elDraw::displayBpp == 32);
@@ -230,9 +231,9 @@ TEST(RealDisplay, OpensHeadlessLoadsAndPresents) {
   elDraw::Release();
   platform::sdlWindow().close();
   platform::services().window = previous;
-  App::popupWindow = 1;
-  App::windowWidth = App::windowHeight = 0;
-  App::scaledWidth = App::scaledHeight = 0;
+  Engine::popupWindow = 1;
+  Engine::windowWidth = Engine::windowHeight = 0;
+  Engine::scaledWidth = Engine::scaledHeight = 0;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/frame_pacing.h"
-#include "core/window_proc.h"
+#include "app/frame_pacing.h"
+#include "app/window_proc.h"
+#include "core/runtime.h"
 #include "platform/input.h"
 #include "support/engine_run.h"
 
@@ -38,7 +39,7 @@ class InputLayer : public EngineRun {
 TEST_F(InputLayer, KeysAndPadsReachTheFrameThroughTheLoop) {
   input.pads = 7;
   Playing();
-  ASSERT_EQ(App::inputStarted, 1);
+  ASSERT_EQ(elSystem::inputStarted, 1);
   ASSERT_EQ(elSystem::deviceMask, 11);
   Engine::PadTable[1].masks[2] = (1 << 0) | (1 << 5);  // raw button 2 drives logical 0 and 5
 
@@ -84,7 +85,7 @@ TEST_F(InputLayer, WithoutDevicesAltCombinationsStayShut) {
   input.openResult = false;
   Game(enginerun::kTwoScenes);
   StartUp();
-  EXPECT_EQ(App::inputStarted, 0);
+  EXPECT_EQ(elSystem::inputStarted, 0);
   EXPECT_EQ(elSystem::deviceMask, 0);
   ASSERT_EQ(services.boxes.texts().size(), 1u);
   EXPECT_EQ(services.boxes.texts()[0], "DirectInputが使用できません");
@@ -112,11 +113,11 @@ class InputQueueTest : public ::testing::Test {
     elSystem::Release();
     elSystem::ResetInput();
     platform::services().input = previous;
-    App::inputStarted = 0;
+    elSystem::inputStarted = 0;
   }
-  std::vector<App::InputEvent> Drain(int32_t allowEmpty) {
-    std::vector<App::InputEvent> out;
-    App::InputEvent e;
+  std::vector<elSystem::InputEvent> Drain(int32_t allowEmpty) {
+    std::vector<elSystem::InputEvent> out;
+    elSystem::InputEvent e;
     for (int guard = 0; guard < 600 && elSystem::NextInputEvent(allowEmpty, e); ++guard) out.push_back(e);
     return out;
   }
@@ -133,7 +134,7 @@ TEST_F(InputQueueTest, EventsCarryKindDeviceValueAndAge) {
   input.pad(1, 0x235, 0x80, 1500);
   input.pad(1, 0x2000, 0xFFFFFC18u, 1500);  // -1000
   elSystem::PollInput();
-  App::inputPollTime = 2000;
+  Engine::inputPollTime = 2000;
   const auto events = Drain(1);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].kind, 1);
@@ -149,7 +150,7 @@ TEST_F(InputQueueTest, EventsCarryKindDeviceValueAndAge) {
 
 TEST_F(InputQueueTest, AnEmptyPollAlternatesTheEmptyEventAndNothing) {
   elSystem::PollInput();
-  App::InputEvent e;
+  elSystem::InputEvent e;
   ASSERT_EQ(elSystem::NextInputEvent(1, e), 1);
   EXPECT_EQ(e.kind, 0);
   EXPECT_EQ(e.code, 0xFFFF);

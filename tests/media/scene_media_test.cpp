@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_setup.h"
 #include "core/event_table.h"
 #include "core/globals.h"
+#include "core/runtime.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
 #include "core/scene_tables.h"
-#include "core/window_setup.h"
+#include "gamedata/gamedata.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
-#include "support/gamedata.h"
 #include "support/image_files.h"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 TEST(SceneMedia, ScenePicturesLiveInTheSpriteTableUntilTheNextScene) {
   platform::ScopedServices services;
   platform::ScopedWindow scoped;
-  App::popupWindow = 0;
+  Engine::popupWindow = 0;
   scoped.window.opened = true;
   scoped.window.desktopBpp = 32;
   ASSERT_EQ(elDraw::Screen(64, 48, 1), 1);
@@ -76,7 +77,7 @@ TEST(SceneMedia, ScenePicturesLiveInTheSpriteTableUntilTheNextScene) {
   Scene::ReleaseSceneFile();
   Scene::loaders = saved;
   elDraw::Release();
-  App::popupWindow = 1;
+  Engine::popupWindow = 1;
 }
 
 }  // namespace

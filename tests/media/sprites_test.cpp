@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/window_setup.h"
+#include "app/window_setup.h"
+#include "core/runtime.h"
 #include "media/draw/display.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
@@ -27,8 +28,8 @@ uint32_t Ref(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rg
 class SpriteTableTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    App::popupWindow = 0;
-    App::scaledWidth = App::scaledHeight = 0;
+    Engine::popupWindow = 0;
+    Engine::scaledWidth = Engine::scaledHeight = 0;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(64, 48, 1), 1);
@@ -37,8 +38,8 @@ class SpriteTableTest : public ::testing::TestWithParam<int> {
   }
   void TearDown() override {
     elDraw::Release();
-    App::popupWindow = 1;
-    App::scaledWidth = App::scaledHeight = 0;
+    Engine::popupWindow = 1;
+    Engine::scaledWidth = Engine::scaledHeight = 0;
     elDraw::loadColorKey = 0;
     elDraw::textureRule = {};
   }

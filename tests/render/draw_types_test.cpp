@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "app/object_pass.h"
 #include "core/angles.h"
 #include "core/dispatch.h"
-#include "core/object_pass.h"
 #include "media/draw/blit_soft.h"
 #include "render/render_state.h"
 #include "support/render_fixture.h"

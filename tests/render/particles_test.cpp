@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "commands/command_table.h"
 #include "core/angles.h"
-#include "core/command_table.h"
 #include "core/dispatch.h"
 #include "core/event_table.h"
 #include "core/globals.h"

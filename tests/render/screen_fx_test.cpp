@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/frame_pacing.h"
+#include "app/frame_pacing.h"
+#include "app/startup.h"
 #include "core/random.h"
-#include "core/startup.h"
+#include "core/runtime.h"
 #include "render/draw_types.h"
 #include "support/render_fixture.h"
 
@@ -21,17 +22,17 @@ class ScreenFxTest : public ::testing::TestWithParam<platform::PixelFormat> {
   static constexpr int kW = 12, kH = 8;
   RenderScene scene{GetParam(), kW, kH, 4};
   ObjectRecord& e = RenderScene::R(0);
-  float savedSeconds = App::frameSeconds;
+  float savedSeconds = Engine::frameSeconds;
 
   ScreenFxTest() {
     e.waveSign = 1;
     e.fxPhase = 0.0f;
     e.tileScrollX = e.tileScrollY = 0.0f;
-    App::frameSeconds = 0.0f;
+    Engine::frameSeconds = 0.0f;
   }
   ~ScreenFxTest() override {
-    App::frameSeconds = savedSeconds;
-    App::sysFontSprite = 0;
+    Engine::frameSeconds = savedSeconds;
+    Engine::sysFontSprite = 0;
   }
 
   // A picture of w x h whose pixels name their place; no colour key unless asked.
@@ -88,7 +89,7 @@ TEST_P(ScreenFxTest, PhaseWrapsOnceAt360AndNotBelowZero) {
   } cases[] = {{359.5f, 0.5f, 2.0f, 0.5f}, {10.0f, 1.0f, -20.0f, -10.0f}, {0.0f, 1.0f, 800.0f, 440.0f}};
   for (const Case& c : cases) {
     e.fxPhase = c.phase;
-    App::frameSeconds = c.seconds;
+    Engine::frameSeconds = c.seconds;
     Fx::Wave(0, 0, 0, 0, c.speed, slot, {0, 0, 4, 4}, e, 0);
     EXPECT_FLOAT_EQ(e.fxPhase, c.expected) << c.phase;
   }
@@ -149,7 +150,7 @@ TEST_P(ScreenFxTest, TileScrollCoversTheScreenFromTheScrolledStart) {
 
 TEST_P(ScreenFxTest, TileScrollStaysWithinOneTileAndEmptyCellsDoNothing) {
   const int32_t slot = Image(4, 4);
-  App::frameSeconds = 0.02f;
+  Engine::frameSeconds = 0.02f;
   float previous = 0.0f;
   for (int frame = 0; frame < 70; ++frame) {
     Fx::TileScroll(-100.0f, 0.0f, 0.0f, 0.0f, slot, {0, 0, 64, 4}, e);
@@ -188,7 +189,7 @@ TEST_P(ScreenFxTest, RollRemapsRowsAndAdvancesItsPhase) {
   for (int y = 1; y <= 4; ++y) EXPECT_EQ(At(2, y), coord(2, 3)) << y;
   EXPECT_EQ(At(0, 5), 0u);
 
-  App::frameSeconds = 1.0f;
+  Engine::frameSeconds = 1.0f;
   e.fxPhase = 3.0f;
   Fx::Roll(0, 0, 1, 2.0f, slot, {0, 0, 4, 4}, e);
   EXPECT_FLOAT_EQ(e.fxPhase, 1.0f);
@@ -202,7 +203,7 @@ TEST_P(ScreenFxTest, RowEffectDrawTypesUseTheirFields) {
   r.waveSign = 1;
   r.dWaveWt = 2;
   r.dWaveSp = 10;
-  App::frameSeconds = 0.5f;
+  Engine::frameSeconds = 0.5f;
   ObjDraw::Draw(1);
   EXPECT_EQ(At(6, 0), coord(0, 0));
   EXPECT_FLOAT_EQ(r.fxPhase, 5.0f);
@@ -223,7 +224,7 @@ TEST_P(ScreenFxTest, RowEffectDrawTypesUseTheirFields) {
 TEST_P(ScreenFxTest, DebugPrintPutsGlyph127FirstThenEightPixelsPerCharacter) {
   RenderScene wide{GetParam(), 32, 8, 2};
   const int32_t font = Scene::ImageSprite(wide.addImage(*probe::coordSurface(128, 48, GetParam())));
-  App::sysFontSprite = font;
+  Engine::sysFontSprite = font;
   Fx::DebugPrint(0, 0, "%s", "A");
   EXPECT_EQ(wide.draw.at(0, 0), coord(120, 40));  // 127: column 15, row 5
   EXPECT_EQ(wide.draw.at(8, 0), coord(8, 16));    // 'A': column 1, row 2

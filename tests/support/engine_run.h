@@ -9,23 +9,24 @@
 #include <string>
 #include <string_view>
 
-#include "core/frame_loop.h"
-#include "core/frame_pacing.h"
+#include "app/frame_loop.h"
+#include "app/frame_pacing.h"
+#include "app/program.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/switches.h"
+#include "app/window_proc.h"
+#include "app/window_setup.h"
 #include "core/globals.h"
-#include "core/program.h"
+#include "core/runtime.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
-#include "core/shutdown.h"
-#include "core/startup.h"
-#include "core/switches.h"
-#include "core/window_proc.h"
-#include "core/window_setup.h"
+#include "gamedata/description.h"
 #include "media/draw/display.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
-#include "support/gamedata/description.h"
 
 namespace enginerun {
 
@@ -55,9 +56,9 @@ inline void ResetEngine() {
   Scene::loadState = {};
   elDraw::startDevices = nullptr;
   elDraw::displayBpp = 16;
-  App::popupWindow = 1;
-  App::desktopSized = 0;
-  App::scaledWidth = App::scaledHeight = 0;
+  Engine::popupWindow = 1;
+  Engine::desktopSized = 0;
+  Engine::scaledWidth = Engine::scaledHeight = 0;
 }
 
 class EngineRun : public ::testing::Test {
@@ -68,9 +69,9 @@ class EngineRun : public ::testing::Test {
     Engine::gameWidth = 320;
     Engine::gameHeight = 240;
     Engine::fullScreen = 0;
-    App::popupWindow = 0;
-    App::windowWidth = 320;
-    App::windowHeight = 240;
+    Engine::popupWindow = 0;
+    Engine::windowWidth = 320;
+    Engine::windowHeight = 240;
     window().open("Tovek-Engine v2.3.5", 320, 240, false);
   }
   void TearDown() override { ResetEngine(); }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/object_pass.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/map_file.h"
 #include "core/motion.h"
-#include "core/object_pass.h"
 #include "core/scene_tables.h"
 #include "render/draw_types.h"
 #include "render/render_state.h"

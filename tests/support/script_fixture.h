@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/command_table.h"
+#include "commands/kernel.h"
 #include "core/angles.h"
-#include "core/command_table.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/motion.h"
@@ -72,6 +73,7 @@ class ScriptTest : public ::testing::Test {
     Var::BuildSetTable();
     Script::BuildCommandTable();
     Event::BuildMotionTable();
+    Script::Connect();
     Script::CommandTable[kMark] = Mark;
     ASSERT_TRUE(Event::AllocateTable(kEvents));
     Trace().clear();

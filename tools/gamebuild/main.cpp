@@ -1,7 +1,7 @@
 // gamebuild: turns a plain-text game description into the data files a game folder holds.
 //   gamebuild DESCRIPTION OUTDIR
 // See README.md beside this file for the statements.
-#include "support/gamedata/description.h"
+#include "gamedata/description.h"
 
 #include <cstdio>
 #include <exception>

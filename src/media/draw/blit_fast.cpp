@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/random.h"
-#include "media/draw/display.h"
+#include "media/draw/draw_state.h"
 #include "media/draw/sprites.h"
 
 namespace elDraw {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/window_setup.h"
+#include "core/runtime.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/error_box.h"
 #include "media/draw/resources.h"
@@ -44,8 +44,8 @@ void PlacePicture(platform::Window& window) {
   window.drawableSize(w, h);
   lastDrawableW = w;
   lastDrawableH = h;
-  if (App::popupWindow) presentRect = Letterbox(App::scaledWidth, App::scaledHeight, w, h);
-  else presentRect = {0, 0, App::scaledWidth, App::scaledHeight};
+  if (Engine::popupWindow) presentRect = Letterbox(Engine::scaledWidth, Engine::scaledHeight, w, h);
+  else presentRect = {0, 0, Engine::scaledWidth, Engine::scaledHeight};
 }
 
 }  // namespace
@@ -83,13 +83,13 @@ int32_t WorkSpriteSize() { return std::max(screenWidth, screenHeight); }
 
 int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   if (width == -1) {
-    width = App::windowWidth;
-    height = App::windowHeight;
+    width = Engine::windowWidth;
+    height = Engine::windowHeight;
   }
   screenWidth = width;
   screenHeight = height;
-  if (App::scaledWidth == 0) App::scaledWidth = width;
-  if (App::scaledHeight == 0) App::scaledHeight = height;
+  if (Engine::scaledWidth == 0) Engine::scaledWidth = width;
+  if (Engine::scaledHeight == 0) Engine::scaledHeight = height;
   clipRect = {0, 0, width, height};
 
   // The software 3D device always exists, and stretch copies are always ours.
@@ -101,7 +101,7 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
 
   // A window runs at the desktop's depth; full screen keeps the depth asked, as the display mode is
   // never changed. Either way the engine knows only 16 and 32 bits.
-  if (!App::popupWindow) displayBpp = GetDesktopBitDepth();
+  if (!Engine::popupWindow) displayBpp = GetDesktopBitDepth();
   displayBpp = displayBpp == 32 ? 32 : 16;
   screenFormat = displayBpp == 32 ? platform::kFormatX8R8G8B8 : platform::kFormat565;
 
@@ -141,15 +141,15 @@ void Release() {
     backBuffer.reset();
     displayUp = false;
   }
-  if (App::popupWindow || App::desktopSized)
+  if (Engine::popupWindow || Engine::desktopSized)
     if (platform::Window* window = platform::services().window) window->minimise();
 }
 
 bool OpenGameWindow(std::string_view titleUtf8) {
   platform::Window* window = platform::services().window;
   if (window == nullptr) return false;
-  const bool covering = App::popupWindow != 0 || App::desktopSized != 0;
-  if (!window->open(titleUtf8, App::windowWidth, App::windowHeight, covering)) return false;
+  const bool covering = Engine::popupWindow != 0 || Engine::desktopSized != 0;
+  if (!window->open(titleUtf8, Engine::windowWidth, Engine::windowHeight, covering)) return false;
   const Bitmap& icon = MainIcon();
   std::vector<uint32_t> argb(static_cast<size_t>(icon.width) * icon.height);
   for (int32_t y = 0; y < icon.height; ++y)
@@ -164,7 +164,7 @@ void Repaint() { Present(false); }
 void Present(bool verticalSync) {
   platform::Window* window = platform::services().window;
   if (!backBuffer || window == nullptr) return;
-  if (App::popupWindow) {
+  if (Engine::popupWindow) {
     int32_t w = 0, h = 0;
     window->drawableSize(w, h);
     if (w != lastDrawableW || h != lastDrawableH) PlacePicture(*window);

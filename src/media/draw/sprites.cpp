@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/runtime.h"
 #include "media/draw/bmp_reader.h"
-#include "media/draw/display.h"
+#include "media/draw/draw_state.h"
 #include "media/draw/error_box.h"
 #include "media/draw/image_file.h"
 #include "media/draw/png_reader.h"
@@ -51,7 +51,7 @@ void NameSlot(SpriteSlot& s, std::string_view name) {
 // The full name of a media file: the program folder, then the name. When the program folder is the
 // game folder that names resolve in (the usual case), the bare name means the same file.
 std::string MediaName(std::string_view name) {
-  const std::string& dir = App::GetProgramDir();
+  const std::string& dir = Engine::GetProgramDir();
   if (dir == "./" || dir.empty()) return std::string(name);
   if (platform::Files* files = platform::services().files) {
     std::string base = files->base();

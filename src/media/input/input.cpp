@@ -1,8 +1,7 @@
 #include "media/input/input.h"
 
-#include "core/frame_pacing.h"
 #include "core/globals.h"
-#include "core/window_proc.h"
+#include "core/runtime.h"
 #include "media/draw/error_box.h"
 #include "platform/input.h"
 #include "platform/services.h"
@@ -59,7 +58,7 @@ int32_t Init() {
   queueCount = 0;
   readIndex = -1;
   emptyGiven = false;
-  App::inputStarted = 1;
+  elSystem::inputStarted = 1;
   if (Engine::fullScreen != 0 && Engine::clipCursor) {
     Engine::clipCursor(true);
     Engine::cursorClipped = 1;
@@ -98,7 +97,7 @@ void PollInput() {
 }
 
 // While the queue is empty an allowing caller gets the empty event and then 0, in turn.
-int32_t NextInputEvent(int32_t allowEmpty, App::InputEvent& e) {
+int32_t NextInputEvent(int32_t allowEmpty, elSystem::InputEvent& e) {
   if (emptyGiven) {
     emptyGiven = false;
     return 0;
@@ -110,18 +109,18 @@ int32_t NextInputEvent(int32_t allowEmpty, App::InputEvent& e) {
     e.device = e.kind == 3 ? queueDevice[readIndex] : 0;
     e.code = static_cast<int32_t>(q.code & 0xFFFF);
     e.value = q.code < 0x1000 ? ((q.value & 0x80) ? 1 : 0) : static_cast<int32_t>(q.value);
-    e.age = static_cast<float>(App::inputPollTime - q.stamp) * 0.001f;
+    e.age = static_cast<float>(Engine::inputPollTime - q.stamp) * 0.001f;
     return 1;
   }
   if (queueCount == 0 && allowEmpty != 0) {
-    e = App::InputEvent{0, 0, 0xFFFF, 0, 0.0f};
+    e = elSystem::InputEvent{0, 0, 0xFFFF, 0, 0.0f};
     emptyGiven = true;
     return 1;
   }
   return 0;
 }
 
-bool NextFrameEvent(App::InputEvent& e) { return NextInputEvent(1, e) != 0; }
+bool NextFrameEvent(elSystem::InputEvent& e) { return NextInputEvent(1, e) != 0; }
 
 void UpdateKeyState(int32_t virtualKey, int32_t* state) {
   if (state == nullptr) return;

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-#include "core/frame_loop.h"
-
 namespace elSystem {
 
 inline constexpr int32_t kQueueSize = 256;
@@ -17,6 +15,18 @@ inline constexpr int32_t kMaxPads = 16;
 inline uint16_t deviceMask = 0;
 // The devices are read (the window is in the foreground).
 inline int32_t inputActive = 0;
+// Init has run: Alt combinations reach the window procedure's key handler.
+inline int32_t inputStarted = 0;
+
+// One buffered input event as the input layer collected it: kind 1 keyboard (code: the device's
+// key scan code), kind 3 joystick (device: pad 1..6; code: 0x230 + button, or an axis offset).
+struct InputEvent {
+  int32_t kind = 0;
+  int32_t device = 0;
+  int32_t code = 0;
+  int32_t value = 0;
+  float age = 0.0f;  // seconds from the event to the poll that collected it
+};
 
 // One queued event as the devices delivered it, and the pad number (index + 1) of pad events.
 struct QueuedInput {
@@ -39,9 +49,9 @@ void Release();
 void Activate(int32_t active);
 void PollInput();
 // 1 and the next event, or 0 when none is left (see the empty event in input.cpp).
-int32_t NextInputEvent(int32_t allowEmpty, App::InputEvent& event);
+int32_t NextInputEvent(int32_t allowEmpty, InputEvent& event);
 // The frame loop's reading: the next event, the empty one allowed.
-bool NextFrameEvent(App::InputEvent& event);
+bool NextFrameEvent(InputEvent& event);
 void UpdateKeyState(int32_t virtualKey, int32_t* state);
 // For each logical button k set in the mask of raw button rawButton of the pad: button k := value.
 void SetMappedButtons(int32_t pad, int32_t rawButton, int32_t value);

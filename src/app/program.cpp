@@ -1,0 +1,178 @@
+#include "app/program.h"
+
+#include "app/app.h"
+#include "app/frame_loop.h"
+#include "app/frame_pacing.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/switches.h"
+#include "app/window_proc.h"
+#include "app/window_setup.h"
+#include "commands/kernel.h"
+#include "core/angles.h"
+#include "core/globals.h"
+#include "core/particle_store.h"
+#include "core/random.h"
+#include "core/runtime.h"
+#include "core/save_data.h"
+#include "core/scene_file.h"
+#include "core/scene_loader.h"
+#include "media/draw/display.h"
+#include "media/input/input.h"
+#include "media/music/tune_library.h"
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "platform/sdl_cursor.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "render/screen_fx.h"
+
+namespace App {
+
+namespace {
+
+uint32_t Now() {
+  platform::Clock* c = platform::services().clock;
+  return c ? c->milliseconds() : 0;
+}
+
+template <typename F>
+void Fill(F*& slot, F* fn) {
+  if (slot == nullptr) slot = fn;
+}
+
+}  // namespace
+
+void ConnectEngine() {
+  WindowHooks& w = windowHooks;
+  Fill(w.releaseEngine, +[] { ReleaseEngine(); });
+  Fill(w.shutdown, +[]() -> int32_t { return Shutdown(); });
+  Fill(w.writeTempFile, +[] { WriteTempFile(); });
+  Fill(w.restart, +[](int32_t mode, int32_t color) { Restart(mode, color); });
+  Fill(w.activateInput, +[](int32_t active) {
+    inputActive = active;
+    elSystem::Activate(active);
+  });
+  Fill(w.resetFrameClock, +[] { loopClock = Now(); });
+  Fill(w.repaint, +[] { elDraw::Repaint(); });
+  Fill(w.backBufferSize, +[](int32_t& width, int32_t& height) {
+    width = elDraw::screenWidth;
+    height = elDraw::screenHeight;
+  });
+  // DestroyWindow delivers the destroy message at once.
+  Fill(w.destroyWindow, +[] {
+    if (platform::Window* window = platform::services().window) window->close();
+    platform::WindowMessage m;
+    m.kind = platform::WindowMessageKind::Destroy;
+    WndProc(m);
+  });
+  Fill(w.postQuit, +[](int32_t code) { PostMessage(platform::WindowMessageKind::Quit, code); });
+
+  if (platform::services().input != nullptr) {
+    // The input layer reads the keyboard and the pads itself; it lets the Alt combinations through
+    // once it has started.
+    Fill(inputHooks.poll, elSystem::PollInput);
+    Fill(inputHooks.next, elSystem::NextFrameEvent);
+    Fill(inputHooks.setMappedButtons, elSystem::SetMappedButtons);
+    Fill(elDraw::startDevices, +[] { elSystem::Init(); });
+    Fill(deviceReleases.input, elSystem::Release);
+  } else {
+    // Without input devices the keyboard comes from the window's key messages, and the Alt
+    // combinations reach the key handler once the display is up.
+    Fill(inputHooks.next, KeyFeedNext);
+    Fill(elDraw::startDevices, +[] { elSystem::inputStarted = 1; });
+  }
+
+  Fill(w.showCursor, platform::showSystemCursor);
+  Fill(frameHooks.cursorInClient, platform::cursorOverWindow);
+
+  Fill(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
+    Fx::FadeFlat(x1, y1, x2, y2, level);
+  });
+
+  Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
+
+  // The emitters' particle arrays come with the event data and go with the event table.
+  Fill(Scene::engineHooks.allocParticles, Event::AllocParticles);
+  Fill(Scene::engineHooks.freeParticles, Event::FreeParticles);
+
+  Script::Connect();
+
+  // Save slots, the restart's state file and its read after "-reload".
+  Fill(frameHooks.writeSave, SaveData::Write);
+  Fill(writeStateFile, SaveData::Write);
+  Fill(Scene::engineHooks.readSave, SaveData::Read);
+}
+
+int32_t WinMain(std::string_view program, const std::vector<std::string>& args) {
+  SetCommandLine(program, args);
+  Engine::engineBusy = 1;
+  Engine::sReload = 0;
+
+  Tune::LoadLibrary();
+  EvaluateSwitches();
+  no3DSwitch = HasSwitch("-no3d") ? 1 : 0;
+  RaiseTimerResolution();
+
+  Scene::ReadSceneFile("scene.scn");
+  Engine::gameWidth = 640;
+  Engine::gameHeight = 480;
+  Engine::use32BitColor = 0;
+  Angle::SetUnits(256);
+  if (Engine::quitRequest != 0) return 0;
+
+  const Scene::StartupSettings settings = Scene::ReadStartupSettings();
+  Engine::gameWidth = settings.gameWidth;
+  Engine::gameHeight = settings.gameHeight;
+  Engine::use32BitColor = settings.use32BitColor;
+  Angle::SetUnits(settings.angleUnits);
+  Engine::use32BitColor = ApplyColorSwitch(Engine::use32BitColor, colorSwitch);
+
+  platform::Window* window = platform::services().window;
+  if (window == nullptr) return 0;
+  desktopBpp = window->desktopBitDepth();
+
+  WindowRequest request;
+  request.windowMode = Engine::windowMode;
+  request.fullScreenQuestion = settings.fullScreenQuestion;
+  request.gameWidth = Engine::gameWidth;
+  request.gameHeight = Engine::gameHeight;
+  request.use32BitColor = Engine::use32BitColor;
+  request.desktopBpp = desktopBpp;
+  request.screenWidth = window->desktopWidth();
+  request.screenHeight = window->desktopHeight();
+  ApplyWindowPlan(DecideWindow(request));
+  if (Engine::gameWidth == -1) {
+    // A desktop-sized game takes the window's size as its own.
+    Engine::gameWidth = Engine::windowWidth;
+    Engine::gameHeight = Engine::windowHeight;
+  }
+
+  ConnectEngine();
+  if (!elDraw::OpenGameWindow(kTitle)) return 0;
+
+  // Full screen keeps the cursor hidden over the whole screen.
+  if (Engine::popupWindow != 0 && windowHooks.showCursor) windowHooks.showCursor(false);
+
+  // The window system of the desktop tells a new window its size, place and activation; ours may not
+  // (a headless driver sends nothing), so the window reports them itself.
+  platform::WindowMessage m;
+  m.kind = platform::WindowMessageKind::Size;
+  m.value = platform::SizeRestored;
+  m.x = Engine::windowWidth;
+  m.y = Engine::windowHeight;
+  PostMessage(m);
+  m = platform::WindowMessage{};
+  m.kind = platform::WindowMessageKind::Move;
+  PostMessage(m);
+  PostMessage(platform::WindowMessageKind::Activate, 1);
+
+  Random::SeedWithTime();
+  InitScreen();
+
+  Engine::frameSeconds = 0.0f;
+  StartClocks();
+  return RunMessageLoop();
+}
+
+}  // namespace App

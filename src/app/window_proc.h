@@ -1,0 +1,75 @@
+// The window procedure: keeps the window's position, visibility and the application's activity, turns
+// mouse messages into the mouse position and button flags that the game frame latches, and handles the
+// engine's three keys (Alt+Enter: restart in the other display mode; Esc and Alt+F4: quit).
+//
+// The messages come from one thread, also while a message box is open or a display call runs, so the
+// handlers only set flags and positions and call the routines below; they never run a frame.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_messages.h"
+
+namespace App {
+
+// What the window procedure calls in the rest of the engine and in the media layer. Filled at start-up
+// by the modules that own them; an empty entry is skipped.
+struct WindowHooks {
+  // Restart and shut-down.
+  void (*releaseEngine)() = nullptr;
+  int32_t (*shutdown)() = nullptr;
+  void (*writeTempFile)() = nullptr;
+  void (*restart)(int32_t mode, int32_t color) = nullptr;
+  // The input layer.
+  void (*activateInput)(int32_t active) = nullptr;
+  void (*resetFrameClock)() = nullptr;
+  void (*updateCursorPos)(int32_t fromSystem) = nullptr;
+  void (*showCursor)(bool show) = nullptr;
+  // The display: draw the back buffer into the window again; the present rectangle moved.
+  void (*repaint)() = nullptr;
+  void (*presentRectMoved)(int32_t left, int32_t top, int32_t right, int32_t bottom) = nullptr;
+  // The back buffer's size (the game picture); 0 x 0 before the display exists.
+  void (*backBufferSize)(int32_t& width, int32_t& height) = nullptr;
+  // Music, CD audio, media players and sound buffers.
+  void (*midiEnded)() = nullptr;
+  void (*cdEnded)() = nullptr;
+  void (*pumpMediaEvents)() = nullptr;
+  void (*soundEnded)(int32_t slot, int32_t copy) = nullptr;
+  // The window itself.
+  void (*destroyWindow)() = nullptr;
+  void (*postQuit)(int32_t exitCode) = nullptr;
+};
+inline WindowHooks windowHooks;
+
+// Window state kept here.
+inline int32_t clientOriginX = 0;  // screen position of the client area
+inline int32_t clientOriginY = 0;
+inline int32_t windowVisible = 0;  // 0 while minimised or hidden; frames run only while 1
+inline int32_t closingState = 0;   // 0 open, 1 closing by the close box, 2 the shut-down has run
+inline int32_t cursorShown = 1;    // shared with the message loop, which hides it over a framed window
+
+// Mouse buttons: held (set on press, cleared on release) and one-shot (set on the message, cleared by
+// the message loop after every idle pass); the game frame ORs them into its latches.
+struct MouseButtons {
+  int32_t leftHeld = 0, rightHeld = 0;
+  int32_t leftClicked = 0, rightClicked = 0;
+  int32_t leftDouble = 0, rightDouble = 0;
+};
+inline MouseButtons mouseButtons;
+
+// Handles one message. true: the message was consumed; false: it goes on to the default handling.
+bool WndProc(const platform::WindowMessage& message);
+
+// The engine keys. alt: Alt was held when the key was pressed.
+void OnKeyDown(int32_t key, bool alt);
+
+// The idle pass's cursor rule for a framed window: hidden while it lies over the client area (the
+// client origin to the origin plus the window's client size, right and bottom edges outside), shown
+// again elsewhere, each change made once. screenX, screenY: the cursor on the desktop. A pop-up window
+// keeps the cursor hidden over the whole screen by itself, so nothing changes here.
+void UpdateCursorVisibility(int32_t screenX, int32_t screenY);
+
+// The window procedure's state back to its start (tests, start-up).
+void ResetWindowState();
+
+}  // namespace App
