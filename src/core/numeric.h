@@ -8,31 +8,20 @@
 
 #include <cstdint>
 #include <limits>
-#include <type_traits>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TOVEK_X86_CONVERT 1
-#endif
 
 namespace Num {
 
 inline constexpr int32_t kIntIndefinite = std::numeric_limits<int32_t>::min();
 
-// Truncation toward zero; NaN and results outside int32 give INT32_MIN. On x86 this is the
-// machine's own conversion, branch-free; elsewhere the same result by range tests.
+// Truncation toward zero; NaN and results outside int32 give INT32_MIN. By range tests, not by the
+// conversion intrinsics: an optimiser that knows the operand folds those to a saturated value or 0
+// instead of the machine's answer. The tests compile to the conversion and a select.
 constexpr int32_t TruncToInt(double v) noexcept {
-#ifdef TOVEK_X86_CONVERT
-  if (!std::is_constant_evaluated()) return _mm_cvttsd_si32(_mm_set_sd(v));
-#endif
   // The bounds are exact in double: everything strictly between them truncates into range.
   if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
   return kIntIndefinite;
 }
 constexpr int32_t TruncToInt(float v) noexcept {
-#ifdef TOVEK_X86_CONVERT
-  if (!std::is_constant_evaluated()) return _mm_cvttss_si32(_mm_set_ss(v));
-#endif
   // -2^31 is a float; the next float below it is already out of range.
   if (v >= -2147483648.0f && v < 2147483648.0f) return static_cast<int32_t>(v);
   return kIntIndefinite;
