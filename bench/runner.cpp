@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/command_table.h"
+#include "commands/kernel.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/motion.h"
@@ -29,6 +30,7 @@ void BuildScene(bool emptyLines) {
   Var::BuildSetTable();
   Script::BuildCommandTable();
   Event::BuildMotionTable();
+  Script::Connect();
   Event::AllocateTable(kEvents + 1);
   ProgramBody& program = Event::EventTable[kHolder].body.program;
   for (int32_t g = 0; g < kLines / 5; ++g) {
@@ -64,6 +66,8 @@ void RunFrames(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
+  // A runner that is not connected runs no lines and would look free.
+  if (Event::EventTable[0].body.obj.cScrCnt == 1) state.SkipWithError("the programs did not run");
   const double lines = static_cast<double>(state.iterations()) * kEvents * kLines;
   state.counters["ns_per_line"] =
       benchmark::Counter(lines / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
