@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/kernel.h"
 #include "core/angles.h"
 #include "core/command_table.h"
 #include "core/event_table.h"
@@ -75,10 +76,18 @@ class ScriptTest : public ::testing::Test {
     Script::CommandTable[kMark] = Mark;
     ASSERT_TRUE(Event::AllocateTable(kEvents));
     Trace().clear();
+    FreshRunBudget();
   }
   void TearDown() override {
     Event::ReleaseTable();
     Script::BuildCommandTable();
+    FreshRunBudget();
+  }
+  // Commands called straight from a test run outside any program run, on whatever budget the last
+  // run left (a run that hit the line limit leaves none).
+  static void FreshRunBudget() {
+    Script::callDepth = 0;
+    Script::linesLeft = Script::kMaxLinesPerRun;
   }
 
   static EventEntry& E(int32_t i) { return Event::EventTable[i]; }
