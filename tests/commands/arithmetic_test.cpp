@@ -14,37 +14,35 @@ using namespace testing_script;
 
 namespace {
 
-enum ArithmeticOp : int32_t {
-  kGetEventVar = 7,
-  kMulVar = 15,
-  kRandomVar = 18,
-  kAndVar = 22,
-  kXorVar = 23,
-  kAddVarLimited = 26,
-  kSubVar = 32,
-  kSubVarLimited = 33,
-  kDecayVar = 45,
-  kAddRandomVar = 47,
-  kGetDigit = 68,
-  kShiftRightVar = 69,
-  kShiftLeftVar = 70,
-  kOrVar = 73,
-  kSetEventVar = 74,
-  kDivVar = 98,
-  kClampVarMagnitude = 109,
-  kMulAddVar = 114,
-  kAbsVar = 141,
-  kSetArrayItem = 184,
-  kSetArrayItemAt = 185,
-  kGetArrayItem = 186,
-  kGetDateTime = 187,
-  kModVar = 193,
-  kGetSin256 = 194,
-  kGetCos256 = 195,
-  kGetSin4096 = 204,
-  kGetCos4096 = 205,
-  kRandomBetween = 213,
-};
+constexpr int32_t kGetEventVar = gamedata::opcodeOf("GetEventVar");
+constexpr int32_t kMulVar = gamedata::opcodeOf("MulVar");
+constexpr int32_t kRandomVar = gamedata::opcodeOf("RandomVar");
+constexpr int32_t kAndVar = gamedata::opcodeOf("AndVar");
+constexpr int32_t kXorVar = gamedata::opcodeOf("XorVar");
+constexpr int32_t kAddVarLimited = gamedata::opcodeOf("AddVarLimited");
+constexpr int32_t kSubVar = gamedata::opcodeOf("SubVar");
+constexpr int32_t kSubVarLimited = gamedata::opcodeOf("SubVarLimited");
+constexpr int32_t kDecayVar = gamedata::opcodeOf("DecayVar");
+constexpr int32_t kAddRandomVar = gamedata::opcodeOf("AddRandomVar");
+constexpr int32_t kGetDigit = gamedata::opcodeOf("GetDigit");
+constexpr int32_t kShiftRightVar = gamedata::opcodeOf("ShiftRightVar");
+constexpr int32_t kShiftLeftVar = gamedata::opcodeOf("ShiftLeftVar");
+constexpr int32_t kOrVar = gamedata::opcodeOf("OrVar");
+constexpr int32_t kSetEventVar = gamedata::opcodeOf("SetEventVar");
+constexpr int32_t kDivVar = gamedata::opcodeOf("DivVar");
+constexpr int32_t kClampVarMagnitude = gamedata::opcodeOf("ClampVarMagnitude");
+constexpr int32_t kMulAddVar = gamedata::opcodeOf("MulAddVar");
+constexpr int32_t kAbsVar = gamedata::opcodeOf("AbsVar");
+constexpr int32_t kSetArrayItem = gamedata::opcodeOf("SetArrayItem");
+constexpr int32_t kSetArrayItemAt = gamedata::opcodeOf("SetArrayItemAt");
+constexpr int32_t kGetArrayItem = gamedata::opcodeOf("GetArrayItem");
+constexpr int32_t kGetDateTime = gamedata::opcodeOf("GetDateTime");
+constexpr int32_t kModVar = gamedata::opcodeOf("ModVar");
+constexpr int32_t kGetSin256 = gamedata::opcodeOf("GetSin256");
+constexpr int32_t kGetCos256 = gamedata::opcodeOf("GetCos256");
+constexpr int32_t kGetSin4096 = gamedata::opcodeOf("GetSin4096");
+constexpr int32_t kGetCos4096 = gamedata::opcodeOf("GetCos4096");
+constexpr int32_t kRandomBetween = gamedata::opcodeOf("RandomBetween");
 
 constexpr int32_t kEvtID = 9;
 constexpr int32_t kXpos = 10;

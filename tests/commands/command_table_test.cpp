@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "commands/flow.h"
 #include "core/dispatch.h"
+#include "support/gamedata/command_names.h"
 
 namespace {
 
@@ -41,15 +43,22 @@ TEST(CommandTable, EverySlotNotWaitingHoldsItsOwnCommand) {
 TEST(CommandTable, FlowCommandsSitInTheirSlots) {
   Script::BuildCommandTable();
   const struct {
-    int32_t op;
+    std::string_view name;  // the slot by the game-data writer's name
     CommandFn fn;
   } slots[] = {
-      {1, Cmd::BranchFirstRun},   {4, Cmd::BranchIf},          {5, Cmd::Jump},
-      {8, Cmd::End},              {16, Cmd::LoopCount},        {20, Cmd::CallEvent},
-      {39, Cmd::JumpIfNotEqual},  {40, Cmd::JumpIfEqual},      {41, Cmd::JumpIfGreater},
-      {42, Cmd::JumpIfLess},      {43, Cmd::JumpIfGreaterEqual}, {44, Cmd::JumpIfLessEqual},
-      {72, Cmd::JumpIfActive},    {126, Cmd::JumpIfInRange},   {127, Cmd::CallIfInRange},
-      {206, Cmd::CallIfElse},     {233, Cmd::JumpIfStopped},   {234, Cmd::JumpIfInactive},
+      {"BranchFirstRun", Cmd::BranchFirstRun},   {"BranchIf", Cmd::BranchIf},
+      {"Jump", Cmd::Jump},                       {"End", Cmd::End},
+      {"LoopCount", Cmd::LoopCount},             {"CallEvent", Cmd::CallEvent},
+      {"JumpIfNotEqual", Cmd::JumpIfNotEqual},   {"JumpIfEqual", Cmd::JumpIfEqual},
+      {"JumpIfGreater", Cmd::JumpIfGreater},     {"JumpIfLess", Cmd::JumpIfLess},
+      {"JumpIfGreaterEqual", Cmd::JumpIfGreaterEqual}, {"JumpIfLessEqual", Cmd::JumpIfLessEqual},
+      {"JumpIfActive", Cmd::JumpIfActive},       {"JumpIfInRange", Cmd::JumpIfInRange},
+      {"CallIfInRange", Cmd::CallIfInRange},     {"CallIfElse", Cmd::CallIfElse},
+      {"JumpIfStopped", Cmd::JumpIfStopped},     {"JumpIfInactive", Cmd::JumpIfInactive},
   };
-  for (const auto& s : slots) EXPECT_EQ(Script::CommandTable[s.op], s.fn) << s.op;
+  for (const auto& s : slots) {
+    const int32_t op = gamedata::slotNamed(s.name);
+    ASSERT_GE(op, 0) << s.name;
+    EXPECT_EQ(Script::CommandTable[op], s.fn) << s.name;
+  }
 }

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .program = {{0, kMark, 0}, {1, kJump, -3}, {2, kMark, 2}},
                    .trace = {0}, .pc = 51},
         RunnerCase{.name = "OpcodesOutsideTheTableDoNothing",
-                   .program = {{0, 243, kI0, 0, 100}, {1, -1}, {2, INT32_MAX}, {3, INT32_MIN},
+                   .program = {{0, gamedata::kCommandCount, kI0, 0, 100}, {1, -1}, {2, INT32_MAX}, {3, INT32_MIN},
                                {4, kMark, 4}},
                    .trace = {4}},
         RunnerCase{.name = "StoppedEventRunsButDoesNotCount",
