@@ -63,23 +63,6 @@ class ArithmeticTest : public ScriptTest {
   static void SetV(int32_t slot, float v) { Var::Set(R(1), slot, v); }
 };
 
-// The generator's sequence as the engine defines it, worked out here on its own.
-struct Lcg {
-  uint32_t state;
-  double Fraction() {
-    state = state * 214013u + 2531011u;
-    return ((state >> 16) & 0x7FFFu) / 32768.0;
-  }
-};
-
-// The state from which the next number is `value`, found by inverting the step.
-uint32_t StateBefore(int32_t value) {
-  uint32_t inverse = 214013u;  // Newton's iteration for the inverse of an odd number mod 2^32
-  for (int k = 0; k < 5; ++k) inverse *= 2u - 214013u * inverse;
-  const uint32_t after = static_cast<uint32_t>(value) << 16;
-  return (after - 2531011u) * inverse;
-}
-
 }  // namespace
 
 TEST_F(ArithmeticTest, SetVar) {
@@ -342,27 +325,26 @@ TEST_F(ArithmeticTest, GetDigit) {
 }
 
 TEST_F(ArithmeticTest, RandomNumbers) {
-  // Each command draws exactly one number and scales it as the engine does.
+  // Each command draws exactly one number and scales it as the engine does. From seed 12345 the
+  // generator gives 7584, 19164 and 25795, fractions of 32768.
   Random::Seed(12345);
-  Lcg lcg{12345};
   Run(kRandomVar, kF0, 100, 300);
-  const double lo = static_cast<float>(1.0);
-  EXPECT_EQ(R(1).f[0], static_cast<float>(lo + lcg.Fraction() * (3.0 - lo)));
+  EXPECT_EQ(R(1).f[0], 1.462890625f);  // 1 + 7584 / 32768 * (3 - 1)
   R(1).f[1] = 10;
   Run(kAddRandomVar, kF0 + 1, -50, 50);
-  const double lo2 = static_cast<float>(-0.5);
-  EXPECT_EQ(R(1).f[1], static_cast<float>(10 + (lo2 + lcg.Fraction() * (0.5 - lo2))));
+  EXPECT_EQ(R(1).f[1], 10.0848388671875f);  // 10 + (-0.5 + 19164 / 32768 * (0.5 + 0.5))
   R(1).f[2] = 2;
   R(1).f[3] = -6;
   Run(kRandomBetween, kF0 + 4, kF0 + 2, kF0 + 3);
-  EXPECT_EQ(R(1).f[4], static_cast<float>(2 + lcg.Fraction() * (-6.0 - 2.0)));
-  EXPECT_EQ(Random::state, lcg.state);
+  EXPECT_EQ(R(1).f[4], -4.297607421875f);  // 2 + 25795 / 32768 * (-6 - 2)
+  EXPECT_EQ(Random::state, 0xE4C31152u);   // three steps, no more
 
-  // The ends of the range: the lower end is reached, the upper one is not.
-  Random::state = StateBefore(0);
+  // The ends of the range: the lower end is reached, the upper one is not. The next number after
+  // 0xA170F641 is 0, after 0xF01BF641 it is 32767.
+  Random::state = 0xA170F641u;
   Run(kRandomVar, kF0, 100, 300);
   EXPECT_EQ(R(1).f[0], 1.0f);
-  Random::state = StateBefore(32767);
+  Random::state = 0xF01BF641u;
   Run(kRandomVar, kF0, 100, 300);
   EXPECT_LT(R(1).f[0], 3.0f);
   EXPECT_GT(R(1).f[0], 2.999f);
