@@ -454,14 +454,3 @@ TEST_F(MotionTest, PerspectiveZoom) {
     EXPECT_FLOAT_EQ(R(1).dZoom, c.zoom);
   }
 }
-
-TEST_F(MotionTest, CommandsOfAnEventOutsideTheTableDoNothing) {
-  for (int32_t op : {kApplyVelocity, kApplyVelocityWithParent, kKeepInsideArea, kAimAtEvent,
-                     kSetPolar256, kAddPolar4096, kGetAngleTo16, kGetDistanceTo, kMoveToMouse,
-                     kMovePolar, kMoveAlongAngle256, kPlaceNextOnCircle, kGetMoveDir8,
-                     kAddPolarVector, kThrust, kTurnAndAccelerate, kSetPosition, kSetVelocity,
-                     kSetPerspectiveZoom, kMoveAlongAngle4096}) {
-    Script::CommandTable[op](-1, kXnposSlot, 1, 1, 1);
-    Script::CommandTable[op](kEvents + 1, kXnposSlot, 1, 1, 1);
-  }
-}

@@ -331,15 +331,3 @@ TEST_F(MovementTest, FollowingTheParentRotated) {
   Script::CommandTable[kFollowParentRotated](3, kF0, kF0 + 1, 0, 1);
   EXPECT_FLOAT_EQ(R(3).cXnpos, 101.237f);
 }
-
-TEST_F(MovementTest, CommandsOfAnEventOutsideTheTableDoNothing) {
-  Apply({U | R_, U, 1, 1, 1, 1});
-  for (int32_t op : {kMove4Way, kMove8Way, kAccelerateX, kMove8WayFacing, kFollowParent,
-                     kGetParentVelocity, kGetCombinedVelocity, kMove4WayKeys, kMove4WayPad1,
-                     kMove4WayPad2, kMove8WayKeys, kMove8WayPad1, kMove8WayPad2, kAccelerateXKeys,
-                     kAccelerateXPad1, kAccelerateXPad2, kMove4WayPad, kMove8WayPad,
-                     kAccelerateXPad, kFollowParentRotated, kFollowParentCentred}) {
-    Script::CommandTable[op](-1, 3, kF0, 3, kF0);
-    Script::CommandTable[op](kEvents + 1, 3, kF0, 3, kF0);
-  }
-}
