@@ -24,7 +24,7 @@ class SdlWindow final : public Window {
   }
 
   bool open(std::string_view title, int32_t width, int32_t height, bool covering) override {
-    close();
+    destroyWindow();
     if (!videoUp()) return false;
     framedW_ = width > 0 ? width : 1;
     framedH_ = height > 0 ? height : 1;
@@ -42,7 +42,7 @@ class SdlWindow final : public Window {
     if (window_ == nullptr) return false;
     presenter_ = createSdlPresenter(window_);
     if (!presenter_) {
-      close();
+      destroyWindow();
       return false;
     }
     return true;
@@ -97,10 +97,12 @@ class SdlWindow final : public Window {
     if (window_ != nullptr) SDL_MinimizeWindow(window_);
   }
 
+  // Closing gives back the video the desktop queries or the window started; a later query or
+  // open starts it again.
   void close() override {
-    presenter_.reset();
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    destroyWindow();
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoUp_ = false;
   }
 
   void drawableSize(int32_t& width, int32_t& height) override {
@@ -128,6 +130,11 @@ class SdlWindow final : public Window {
   }
 
  private:
+  void destroyWindow() {
+    presenter_.reset();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
   bool videoUp() {
     if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return videoUp_;

@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "core/variables.h"
+#include "gamedata/command_names.h"
 #include "media/draw/sprites.h"
 #include "render/draw_types.h"
 #include "support/engine_run.h"
@@ -57,8 +58,8 @@ TEST_F(Startup, FirstFrameBuildsTheEngineAndSecondSwitchesToGameFrames) {
 
   EXPECT_EQ(App::startupDone, 1);
   EXPECT_EQ(App::runMode, 1);
-  EXPECT_EQ(Script::CommandTable[36], &Cmd::ChangeScene);
-  EXPECT_EQ(Script::CommandTable[37], &Cmd::Quit);
+  EXPECT_EQ(Script::CommandTable[gamedata::opcodeOf("ChangeScene")], &Cmd::ChangeScene);
+  EXPECT_EQ(Script::CommandTable[gamedata::opcodeOf("Quit")], &Cmd::Quit);
   EXPECT_EQ(Random::randomSeed, 1);
   EXPECT_EQ(Random::state, 1u);
   EXPECT_EQ(Angle::GridAt(Angle::DirGrid8, 100, 0), 2);  // right is a quarter turn of eight

@@ -9,18 +9,16 @@ using namespace testing_script;
 
 namespace {
 
-enum AnimationOp : int32_t {
-  kSetAnimation = 54,
-  kAnimateLoop = 80,
-  kAnimateOnce = 81,
-  kSetSizePercent = 112,
-  kApplyFrame = 179,
-  kAnimateLoopBackward = 225,
-  kAnimateOnceBackward = 226,
-  kSetSourceRect = 197,
-  kSetDrawTextChar = 237,
-  kSwitchAnimation = 238,
-};
+constexpr int32_t kSetAnimation = gamedata::opcodeOf("SetAnimation");
+constexpr int32_t kAnimateLoop = gamedata::opcodeOf("AnimateLoop");
+constexpr int32_t kAnimateOnce = gamedata::opcodeOf("AnimateOnce");
+constexpr int32_t kSetSizePercent = gamedata::opcodeOf("SetSizePercent");
+constexpr int32_t kApplyFrame = gamedata::opcodeOf("ApplyFrame");
+constexpr int32_t kAnimateLoopBackward = gamedata::opcodeOf("AnimateLoopBackward");
+constexpr int32_t kAnimateOnceBackward = gamedata::opcodeOf("AnimateOnceBackward");
+constexpr int32_t kSetSourceRect = gamedata::opcodeOf("SetSourceRect");
+constexpr int32_t kSetDrawTextChar = gamedata::opcodeOf("SetDrawTextChar");
+constexpr int32_t kSwitchAnimation = gamedata::opcodeOf("SwitchAnimation");
 
 struct Rect {
   int32_t x1, y1, x2, y2;

@@ -14,37 +14,35 @@ using namespace testing_script;
 
 namespace {
 
-enum ArithmeticOp : int32_t {
-  kGetEventVar = 7,
-  kMulVar = 15,
-  kRandomVar = 18,
-  kAndVar = 22,
-  kXorVar = 23,
-  kAddVarLimited = 26,
-  kSubVar = 32,
-  kSubVarLimited = 33,
-  kDecayVar = 45,
-  kAddRandomVar = 47,
-  kGetDigit = 68,
-  kShiftRightVar = 69,
-  kShiftLeftVar = 70,
-  kOrVar = 73,
-  kSetEventVar = 74,
-  kDivVar = 98,
-  kClampVarMagnitude = 109,
-  kMulAddVar = 114,
-  kAbsVar = 141,
-  kSetArrayItem = 184,
-  kSetArrayItemAt = 185,
-  kGetArrayItem = 186,
-  kGetDateTime = 187,
-  kModVar = 193,
-  kGetSin256 = 194,
-  kGetCos256 = 195,
-  kGetSin4096 = 204,
-  kGetCos4096 = 205,
-  kRandomBetween = 213,
-};
+constexpr int32_t kGetEventVar = gamedata::opcodeOf("GetEventVar");
+constexpr int32_t kMulVar = gamedata::opcodeOf("MulVar");
+constexpr int32_t kRandomVar = gamedata::opcodeOf("RandomVar");
+constexpr int32_t kAndVar = gamedata::opcodeOf("AndVar");
+constexpr int32_t kXorVar = gamedata::opcodeOf("XorVar");
+constexpr int32_t kAddVarLimited = gamedata::opcodeOf("AddVarLimited");
+constexpr int32_t kSubVar = gamedata::opcodeOf("SubVar");
+constexpr int32_t kSubVarLimited = gamedata::opcodeOf("SubVarLimited");
+constexpr int32_t kDecayVar = gamedata::opcodeOf("DecayVar");
+constexpr int32_t kAddRandomVar = gamedata::opcodeOf("AddRandomVar");
+constexpr int32_t kGetDigit = gamedata::opcodeOf("GetDigit");
+constexpr int32_t kShiftRightVar = gamedata::opcodeOf("ShiftRightVar");
+constexpr int32_t kShiftLeftVar = gamedata::opcodeOf("ShiftLeftVar");
+constexpr int32_t kOrVar = gamedata::opcodeOf("OrVar");
+constexpr int32_t kSetEventVar = gamedata::opcodeOf("SetEventVar");
+constexpr int32_t kDivVar = gamedata::opcodeOf("DivVar");
+constexpr int32_t kClampVarMagnitude = gamedata::opcodeOf("ClampVarMagnitude");
+constexpr int32_t kMulAddVar = gamedata::opcodeOf("MulAddVar");
+constexpr int32_t kAbsVar = gamedata::opcodeOf("AbsVar");
+constexpr int32_t kSetArrayItem = gamedata::opcodeOf("SetArrayItem");
+constexpr int32_t kSetArrayItemAt = gamedata::opcodeOf("SetArrayItemAt");
+constexpr int32_t kGetArrayItem = gamedata::opcodeOf("GetArrayItem");
+constexpr int32_t kGetDateTime = gamedata::opcodeOf("GetDateTime");
+constexpr int32_t kModVar = gamedata::opcodeOf("ModVar");
+constexpr int32_t kGetSin256 = gamedata::opcodeOf("GetSin256");
+constexpr int32_t kGetCos256 = gamedata::opcodeOf("GetCos256");
+constexpr int32_t kGetSin4096 = gamedata::opcodeOf("GetSin4096");
+constexpr int32_t kGetCos4096 = gamedata::opcodeOf("GetCos4096");
+constexpr int32_t kRandomBetween = gamedata::opcodeOf("RandomBetween");
 
 constexpr int32_t kEvtID = 9;
 constexpr int32_t kXpos = 10;
@@ -64,23 +62,6 @@ class ArithmeticTest : public ScriptTest {
   static float F(int32_t slot) { return static_cast<float>(V(slot)); }
   static void SetV(int32_t slot, float v) { Var::Set(R(1), slot, v); }
 };
-
-// The generator's sequence as the engine defines it, worked out here on its own.
-struct Lcg {
-  uint32_t state;
-  double Fraction() {
-    state = state * 214013u + 2531011u;
-    return ((state >> 16) & 0x7FFFu) / 32768.0;
-  }
-};
-
-// The state from which the next number is `value`, found by inverting the step.
-uint32_t StateBefore(int32_t value) {
-  uint32_t inverse = 214013u;  // Newton's iteration for the inverse of an odd number mod 2^32
-  for (int k = 0; k < 5; ++k) inverse *= 2u - 214013u * inverse;
-  const uint32_t after = static_cast<uint32_t>(value) << 16;
-  return (after - 2531011u) * inverse;
-}
 
 }  // namespace
 
@@ -344,27 +325,26 @@ TEST_F(ArithmeticTest, GetDigit) {
 }
 
 TEST_F(ArithmeticTest, RandomNumbers) {
-  // Each command draws exactly one number and scales it as the engine does.
+  // Each command draws exactly one number and scales it as the engine does. From seed 12345 the
+  // generator gives 7584, 19164 and 25795, fractions of 32768.
   Random::Seed(12345);
-  Lcg lcg{12345};
   Run(kRandomVar, kF0, 100, 300);
-  const double lo = static_cast<float>(1.0);
-  EXPECT_EQ(R(1).f[0], static_cast<float>(lo + lcg.Fraction() * (3.0 - lo)));
+  EXPECT_EQ(R(1).f[0], 1.462890625f);  // 1 + 7584 / 32768 * (3 - 1)
   R(1).f[1] = 10;
   Run(kAddRandomVar, kF0 + 1, -50, 50);
-  const double lo2 = static_cast<float>(-0.5);
-  EXPECT_EQ(R(1).f[1], static_cast<float>(10 + (lo2 + lcg.Fraction() * (0.5 - lo2))));
+  EXPECT_EQ(R(1).f[1], 10.0848388671875f);  // 10 + (-0.5 + 19164 / 32768 * (0.5 + 0.5))
   R(1).f[2] = 2;
   R(1).f[3] = -6;
   Run(kRandomBetween, kF0 + 4, kF0 + 2, kF0 + 3);
-  EXPECT_EQ(R(1).f[4], static_cast<float>(2 + lcg.Fraction() * (-6.0 - 2.0)));
-  EXPECT_EQ(Random::state, lcg.state);
+  EXPECT_EQ(R(1).f[4], -4.297607421875f);  // 2 + 25795 / 32768 * (-6 - 2)
+  EXPECT_EQ(Random::state, 0xE4C31152u);   // three steps, no more
 
-  // The ends of the range: the lower end is reached, the upper one is not.
-  Random::state = StateBefore(0);
+  // The ends of the range: the lower end is reached, the upper one is not. The next number after
+  // 0xA170F641 is 0, after 0xF01BF641 it is 32767.
+  Random::state = 0xA170F641u;
   Run(kRandomVar, kF0, 100, 300);
   EXPECT_EQ(R(1).f[0], 1.0f);
-  Random::state = StateBefore(32767);
+  Random::state = 0xF01BF641u;
   Run(kRandomVar, kF0, 100, 300);
   EXPECT_LT(R(1).f[0], 3.0f);
   EXPECT_GT(R(1).f[0], 2.999f);

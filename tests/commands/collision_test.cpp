@@ -9,20 +9,18 @@ using namespace testing_script;
 
 namespace {
 
-enum : int32_t {
-  kHitTest = 19,
-  kHitTestCircle = 53,
-  kBounceOffCircles = 75,
-  kPushOutOfEvents = 91,
-  kPushEventsOut = 93,
-  kHitTestDepth = 105,
-  kKeepInsideCircles = 117,
-  kSetHitBox = 136,
-  kHitTestRect = 175,
-  kHitTestZoomed = 210,
-  kHitTestCircleZoomed = 211,
-  kHitTestZoomedDepth = 212,
-};
+constexpr int32_t kHitTest = gamedata::opcodeOf("HitTest");
+constexpr int32_t kHitTestCircle = gamedata::opcodeOf("HitTestCircle");
+constexpr int32_t kBounceOffCircles = gamedata::opcodeOf("BounceOffCircles");
+constexpr int32_t kPushOutOfEvents = gamedata::opcodeOf("PushOutOfEvents");
+constexpr int32_t kPushEventsOut = gamedata::opcodeOf("PushEventsOut");
+constexpr int32_t kHitTestDepth = gamedata::opcodeOf("HitTestDepth");
+constexpr int32_t kKeepInsideCircles = gamedata::opcodeOf("KeepInsideCircles");
+constexpr int32_t kSetHitBox = gamedata::opcodeOf("SetHitBox");
+constexpr int32_t kHitTestRect = gamedata::opcodeOf("HitTestRect");
+constexpr int32_t kHitTestZoomed = gamedata::opcodeOf("HitTestZoomed");
+constexpr int32_t kHitTestCircleZoomed = gamedata::opcodeOf("HitTestCircleZoomed");
+constexpr int32_t kHitTestZoomedDepth = gamedata::opcodeOf("HitTestZoomedDepth");
 
 class CollisionTest : public ScriptTest {
  protected:

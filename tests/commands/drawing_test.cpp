@@ -14,6 +14,14 @@ namespace {
 using testing_script::kI0;
 using testing_script::ScriptTest;
 
+constexpr int32_t kClearScreen = gamedata::opcodeOf("ClearScreen");
+constexpr int32_t kFillScreen = gamedata::opcodeOf("FillScreen");
+constexpr int32_t kSetColorKeyMode = gamedata::opcodeOf("SetColorKeyMode");
+constexpr int32_t kSetDrawColor = gamedata::opcodeOf("SetDrawColor");
+constexpr int32_t kDrawLine = gamedata::opcodeOf("DrawLine");
+constexpr int32_t kDrawEllipse = gamedata::opcodeOf("DrawEllipse");
+constexpr int32_t kGetLineDistance = gamedata::opcodeOf("GetLineDistance");
+
 constexpr int kW = 128, kH = 16;
 
 class DrawingCommands : public ScriptTest, public ::testing::WithParamInterface<platform::PixelFormat> {
@@ -54,7 +62,7 @@ TEST_P(DrawingCommands, ShapesAreRelativeToTheRunningEvent) {
   R(1).cXnpos = 100.0f;
   R(1).cYnpos = 50.0f;
   Corners(110, 60, 200, 60);
-  Run(219);
+  Run(kDrawLine);
   EXPECT_EQ(draw.at(10, 10), Ink());
   EXPECT_EQ(draw.at(100, 10), Ink());
   EXPECT_EQ(draw.at(9, 10), 0u);
@@ -65,7 +73,7 @@ TEST_P(DrawingCommands, ShapesAreRelativeToTheRunningEvent) {
   R(1).cXnpos = -0.5f;
   R(1).cYnpos = 0.0f;
   Corners(0, 2, 0, 2);
-  Run(219);
+  Run(kDrawLine);
   EXPECT_EQ(draw.at(1, 2), Ink());
   EXPECT_EQ(draw.at(0, 2), 0u);
 }
@@ -84,7 +92,7 @@ TEST_P(DrawingCommands, EachShapeDrawsItsOutlineOrFill) {
   }
   platform::fill(*draw.target, 0);
   Corners(2, 2, 12, 12);
-  Run(222);
+  Run(kDrawEllipse);
   EXPECT_GT(CountInk(), 20);
   EXPECT_EQ(draw.at(7, 7), 0u);  // an outline only
 }
@@ -97,12 +105,12 @@ TEST_P(DrawingCommands, TheFrameRectangleClipsOnlyWhileTheShapeIsDrawn) {
   R(1).dDrawX2 = 4;
   R(1).dDrawY2 = kH;
   Corners(0, 3, 20, 3);
-  Run(219);
+  Run(kDrawLine);
   EXPECT_EQ(CountInk(), 4);
   EXPECT_EQ(elDraw::clipRect.right, 100);
   R(1).dDwType = 0;
   elDraw::SetClipRect(5, 5, 6, 6);
-  Run(219);
+  Run(kDrawLine);
   EXPECT_EQ(elDraw::clipRect.left, 0);
   EXPECT_EQ(elDraw::clipRect.right, 100);
 }
@@ -121,11 +129,11 @@ TEST_P(DrawingCommands, FillScreenAndClearScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.r);
-    Script::CommandTable[145](1, c.r, c.g, c.b, 0);
+    Script::CommandTable[kFillScreen](1, c.r, c.g, c.b, 0);
     EXPECT_EQ(draw.at(0, 0) & white, c.expected);
     EXPECT_EQ(draw.at(kW - 1, kH - 1) & white, c.expected);
   }
-  Script::CommandTable[12](1, 0, 0, 0, 0);
+  Script::CommandTable[kClearScreen](1, 0, 0, 0, 0);
   EXPECT_EQ(draw.at(5, 5), 0u);
 }
 
@@ -133,9 +141,9 @@ TEST_P(DrawingCommands, DrawColorTakesTheLowEightBitsOfEachVariable) {
   Script::VarSet(1, kI0, 300.0f);
   Script::VarSet(1, kI0 + 1, 2.0f);
   Script::VarSet(1, kI0 + 2, -1.0f);
-  Script::CommandTable[218](1, kI0, kI0 + 1, kI0 + 2, 0);
+  Script::CommandTable[kSetDrawColor](1, kI0, kI0 + 1, kI0 + 2, 0);
   EXPECT_EQ(Cmd::drawColor, 0xFF022Cu);
-  Script::CommandTable[218](1, 0, 0, 0, 0);
+  Script::CommandTable[kSetDrawColor](1, 0, 0, 0, 0);
   EXPECT_EQ(Cmd::drawColor, 0u);
 }
 
@@ -146,12 +154,12 @@ TEST_P(DrawingCommands, LineDistanceIsSignedAndAZeroLineGivesZero) {
   Script::VarSet(1, kI0 + 5, 0.0f);
   Script::VarSet(1, kI0 + 6, 10.0f);
   Script::VarSet(1, kI0 + 7, 0.0f);
-  Script::CommandTable[223](1, kI0, kI0 + 1, kI0 + 2, kI0 + 4);
+  Script::CommandTable[kGetLineDistance](1, kI0, kI0 + 1, kI0 + 2, kI0 + 4);
   EXPECT_FLOAT_EQ(Script::VarGet(1, kI0), 3.0f);
   Script::VarSet(1, kI0 + 2, -3.0f);
-  Script::CommandTable[223](1, kI0, kI0 + 1, kI0 + 2, kI0 + 4);
+  Script::CommandTable[kGetLineDistance](1, kI0, kI0 + 1, kI0 + 2, kI0 + 4);
   EXPECT_FLOAT_EQ(Script::VarGet(1, kI0), -3.0f);
-  Script::CommandTable[223](1, kI0, kI0 + 1, kI0 + 2, 0);  // a = b = (0, 0)
+  Script::CommandTable[kGetLineDistance](1, kI0, kI0 + 1, kI0 + 2, 0);  // a = b = (0, 0)
   EXPECT_FLOAT_EQ(Script::VarGet(1, kI0), 0.0f);
 }
 
@@ -161,16 +169,16 @@ TEST_P(DrawingCommands, ColorKeyModesKeyEveryImageAndTheWorkSprite) {
   draw.put(21, probe::coordSurface(2, 2, GetParam()));
   Scene::ImageTable = {20, 0};
   Engine::workSprite = 21;
-  Script::CommandTable[214](1, 2, 255, 0, 0);
+  Script::CommandTable[kSetColorKeyMode](1, 2, 255, 0, 0);
   EXPECT_EQ(elDraw::SpriteTable[20].colorKey, 0x0000FF);
   EXPECT_EQ(elDraw::SpriteTable[21].colorKey, 0x0000FF);
-  Script::CommandTable[214](1, 1, 0, 255, 0);
+  Script::CommandTable[kSetColorKeyMode](1, 1, 0, 255, 0);
   EXPECT_EQ(elDraw::SpriteTable[20].colorKey, -1);  // its own corner
   EXPECT_EQ(elDraw::SpriteTable[20].surface->colorKey(), probe::coord(0, 0));
   EXPECT_EQ(elDraw::SpriteTable[21].colorKey, 0x00FF00);
-  Script::CommandTable[214](1, 0, 1, 2, 3);
+  Script::CommandTable[kSetColorKeyMode](1, 0, 1, 2, 3);
   EXPECT_EQ(elDraw::SpriteTable[20].colorKey, 0);
-  Script::CommandTable[214](1, 7, 1, 2, 3);  // no such mode
+  Script::CommandTable[kSetColorKeyMode](1, 7, 1, 2, 3);  // no such mode
   EXPECT_EQ(elDraw::SpriteTable[20].colorKey, 0);
   Engine::workSprite = 0;
 }

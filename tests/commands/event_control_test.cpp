@@ -13,26 +13,24 @@ using namespace testing_script;
 
 namespace {
 
-enum : int32_t {
-  kDeactivate = 9,
-  kStop = 10,
-  kActivate = 11,
-  kFindInactive = 24,
-  kFindFree = 25,
-  kActivateInMap = 30,
-  kStopOutsideMap = 31,
-  kDeactivateOutsideMap = 38,
-  kFindNearest = 50,
-  kPause = 78,
-  kResume = 79,
-  kStopInRange = 82,
-  kCount = 89,
-  kFindNearestInLayer = 116,
-  kActivateInEvent = 177,
-  kStopOutsideEvent = 178,
-  kCopyParentState = 232,
-  kShowWithParentFrame = 236,
-};
+constexpr int32_t kDeactivate = gamedata::opcodeOf("DeactivateEvent");
+constexpr int32_t kStop = gamedata::opcodeOf("StopEvent");
+constexpr int32_t kActivate = gamedata::opcodeOf("ActivateEvent");
+constexpr int32_t kFindInactive = gamedata::opcodeOf("FindInactiveEvent");
+constexpr int32_t kFindFree = gamedata::opcodeOf("FindFreeEvent");
+constexpr int32_t kActivateInMap = gamedata::opcodeOf("ActivateInMapArea");
+constexpr int32_t kStopOutsideMap = gamedata::opcodeOf("StopOutsideMapArea");
+constexpr int32_t kDeactivateOutsideMap = gamedata::opcodeOf("DeactivateOutsideMapArea");
+constexpr int32_t kFindNearest = gamedata::opcodeOf("FindNearestEvent");
+constexpr int32_t kPause = gamedata::opcodeOf("PauseEvents");
+constexpr int32_t kResume = gamedata::opcodeOf("ResumeEvents");
+constexpr int32_t kStopInRange = gamedata::opcodeOf("StopEventsInRange");
+constexpr int32_t kCount = gamedata::opcodeOf("CountActiveEvents");
+constexpr int32_t kFindNearestInLayer = gamedata::opcodeOf("FindNearestInLayer");
+constexpr int32_t kActivateInEvent = gamedata::opcodeOf("ActivateInEventArea");
+constexpr int32_t kStopOutsideEvent = gamedata::opcodeOf("StopOutsideEventArea");
+constexpr int32_t kCopyParentState = gamedata::opcodeOf("CopyParentState");
+constexpr int32_t kShowWithParentFrame = gamedata::opcodeOf("ShowWithParentFrame");
 
 constexpr int32_t kSelf = 1;
 constexpr int32_t kUntouched = 77;

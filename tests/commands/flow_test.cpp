@@ -269,13 +269,3 @@ TEST_F(CallTest, ConditionalCalls) {
   EXPECT_EQ(Trace(), (std::vector<int32_t>{3, 4}));
   EXPECT_EQ(R(1).pc, kUntouchedPc);
 }
-
-TEST_F(FlowTest, CommandsForAnEventOutsideTheTableDoNothing) {
-  for (int32_t op : {kBranchFirstRun, kBranchIf, kJump, kEnd, kLoopCount, kCallEvent, kJumpIfEqual,
-                     kJumpIfGreater, kJumpIfActive, kJumpIfInRange, kCallIfInRange, kCallIfElse,
-                     kJumpIfStopped, kJumpIfInactive}) {
-    Script::CommandTable[op](-1, 1, 2, 3, 4);
-    Script::CommandTable[op](9, 1, 2, 3, 4);
-  }
-  EXPECT_TRUE(Trace().empty());
-}

@@ -17,11 +17,23 @@ using testing_script::ScriptTest;
 using testing_script::kI0;
 using testing_script::kRetVal;
 
-enum : int32_t {
-  kRecord = 99, kReplay = 100, kWrite = 101, kRead = 102, kClear = 103, kSeed = 104,
-  kChanged = 107, kAny = 108, kPadDir = 161, kJumpPadDir = 162, kJumpPadButton = 163,
-  kScanKeys = 164, kJumpKey = 165, kMapPad = 166, kAutoRepeat = 217, kLearnPad = 239, kRawMap = 242,
-};
+constexpr int32_t kRecord = gamedata::opcodeOf("RecordInput");
+constexpr int32_t kReplay = gamedata::opcodeOf("ReplayInput");
+constexpr int32_t kWrite = gamedata::opcodeOf("WriteRecordFile");
+constexpr int32_t kRead = gamedata::opcodeOf("ReadRecordFile");
+constexpr int32_t kClear = gamedata::opcodeOf("ClearRecord");
+constexpr int32_t kSeed = gamedata::opcodeOf("SeedRandom");
+constexpr int32_t kChanged = gamedata::opcodeOf("InputChanged");
+constexpr int32_t kAny = gamedata::opcodeOf("AnyInput");
+constexpr int32_t kPadDir = gamedata::opcodeOf("GetPadDirection");
+constexpr int32_t kJumpPadDir = gamedata::opcodeOf("JumpIfPadDirection");
+constexpr int32_t kJumpPadButton = gamedata::opcodeOf("JumpIfPadButton");
+constexpr int32_t kScanKeys = gamedata::opcodeOf("ScanKeys");
+constexpr int32_t kJumpKey = gamedata::opcodeOf("JumpIfKeyDown");
+constexpr int32_t kMapPad = gamedata::opcodeOf("MapPadButton");
+constexpr int32_t kAutoRepeat = gamedata::opcodeOf("AutoRepeat");
+constexpr int32_t kLearnPad = gamedata::opcodeOf("LearnPadButton");
+constexpr int32_t kRawMap = gamedata::opcodeOf("SetRawButtonMap");
 
 class InputCommands : public ScriptTest {
  protected:

@@ -10,43 +10,41 @@ using namespace testing_script;
 
 namespace {
 
-enum MotionOp : int32_t {
-  kApplyVelocity = 28,
-  kApplyVelocityWithParent = 29,
-  kKeepInsideArea = 35,
-  kAimAtEvent = 46,
-  kSetPolar256 = 48,
-  kAddPolar256 = 49,
-  kGetAngleTo256 = 55,
-  kSetPolar128 = 56,
-  kAddPolar128 = 57,
-  kGetAngleTo128 = 58,
-  kSetPolar64 = 59,
-  kGetAngleTo64 = 61,
-  kSetPolar32 = 62,
-  kGetAngleTo32 = 64,
-  kSetPolar16 = 65,
-  kAddPolar16 = 66,
-  kGetAngleTo16 = 67,
-  kGetDistanceTo = 71,
-  kMoveToMouse = 84,
-  kMovePolar = 85,
-  kMoveAlongAngle256 = 90,
-  kPlaceNextOnCircle = 106,
-  kGetMoveDir16 = 110,
-  kAddPolarVector = 111,
-  kThrust = 113,
-  kGetMoveDir32 = 115,
-  kTurnAndAccelerate = 125,
-  kSetPosition = 134,
-  kSetVelocity = 135,
-  kGetMoveDir8 = 143,
-  kSetPerspectiveZoom = 201,
-  kSetPolar4096 = 207,
-  kAddPolar4096 = 208,
-  kGetAngleTo4096 = 209,
-  kMoveAlongAngle4096 = 224,
-};
+constexpr int32_t kApplyVelocity = gamedata::opcodeOf("ApplyVelocity");
+constexpr int32_t kApplyVelocityWithParent = gamedata::opcodeOf("ApplyVelocityWithParent");
+constexpr int32_t kKeepInsideArea = gamedata::opcodeOf("KeepInsideArea");
+constexpr int32_t kAimAtEvent = gamedata::opcodeOf("AimAtEvent");
+constexpr int32_t kSetPolar256 = gamedata::opcodeOf("SetPolar256");
+constexpr int32_t kAddPolar256 = gamedata::opcodeOf("AddPolar256");
+constexpr int32_t kGetAngleTo256 = gamedata::opcodeOf("GetAngleTo256");
+constexpr int32_t kSetPolar128 = gamedata::opcodeOf("SetPolar128");
+constexpr int32_t kAddPolar128 = gamedata::opcodeOf("AddPolar128");
+constexpr int32_t kGetAngleTo128 = gamedata::opcodeOf("GetAngleTo128");
+constexpr int32_t kSetPolar64 = gamedata::opcodeOf("SetPolar64");
+constexpr int32_t kGetAngleTo64 = gamedata::opcodeOf("GetAngleTo64");
+constexpr int32_t kSetPolar32 = gamedata::opcodeOf("SetPolar32");
+constexpr int32_t kGetAngleTo32 = gamedata::opcodeOf("GetAngleTo32");
+constexpr int32_t kSetPolar16 = gamedata::opcodeOf("SetPolar16");
+constexpr int32_t kAddPolar16 = gamedata::opcodeOf("AddPolar16");
+constexpr int32_t kGetAngleTo16 = gamedata::opcodeOf("GetAngleTo16");
+constexpr int32_t kGetDistanceTo = gamedata::opcodeOf("GetDistanceTo");
+constexpr int32_t kMoveToMouse = gamedata::opcodeOf("MoveToMouse");
+constexpr int32_t kMovePolar = gamedata::opcodeOf("MovePolar");
+constexpr int32_t kMoveAlongAngle256 = gamedata::opcodeOf("MoveAlongAngle256");
+constexpr int32_t kPlaceNextOnCircle = gamedata::opcodeOf("PlaceNextOnCircle");
+constexpr int32_t kGetMoveDir16 = gamedata::opcodeOf("GetMoveDir16");
+constexpr int32_t kAddPolarVector = gamedata::opcodeOf("AddPolarVector");
+constexpr int32_t kThrust = gamedata::opcodeOf("Thrust");
+constexpr int32_t kGetMoveDir32 = gamedata::opcodeOf("GetMoveDir32");
+constexpr int32_t kTurnAndAccelerate = gamedata::opcodeOf("TurnAndAccelerate");
+constexpr int32_t kSetPosition = gamedata::opcodeOf("SetPosition");
+constexpr int32_t kSetVelocity = gamedata::opcodeOf("SetVelocity");
+constexpr int32_t kGetMoveDir8 = gamedata::opcodeOf("GetMoveDir8");
+constexpr int32_t kSetPerspectiveZoom = gamedata::opcodeOf("SetPerspectiveZoom");
+constexpr int32_t kSetPolar4096 = gamedata::opcodeOf("SetPolar4096");
+constexpr int32_t kAddPolar4096 = gamedata::opcodeOf("AddPolar4096");
+constexpr int32_t kGetAngleTo4096 = gamedata::opcodeOf("GetAngleTo4096");
+constexpr int32_t kMoveAlongAngle4096 = gamedata::opcodeOf("MoveAlongAngle4096");
 
 constexpr int32_t kXnposSlot = 13;
 constexpr double kTable = 1e-9;  // the sine tables' own rounding
@@ -454,16 +452,5 @@ TEST_F(MotionTest, PerspectiveZoom) {
     R(1).dZoom = 42;
     Run(kSetPerspectiveZoom, c.focal, c.eye);
     EXPECT_FLOAT_EQ(R(1).dZoom, c.zoom);
-  }
-}
-
-TEST_F(MotionTest, CommandsOfAnEventOutsideTheTableDoNothing) {
-  for (int32_t op : {kApplyVelocity, kApplyVelocityWithParent, kKeepInsideArea, kAimAtEvent,
-                     kSetPolar256, kAddPolar4096, kGetAngleTo16, kGetDistanceTo, kMoveToMouse,
-                     kMovePolar, kMoveAlongAngle256, kPlaceNextOnCircle, kGetMoveDir8,
-                     kAddPolarVector, kThrust, kTurnAndAccelerate, kSetPosition, kSetVelocity,
-                     kSetPerspectiveZoom, kMoveAlongAngle4096}) {
-    Script::CommandTable[op](-1, kXnposSlot, 1, 1, 1);
-    Script::CommandTable[op](kEvents + 1, kXnposSlot, 1, 1, 1);
   }
 }

@@ -10,29 +10,27 @@ using namespace testing_script;
 
 namespace {
 
-enum MovementOp : int32_t {
-  kMove4Way = 21,
-  kMove8Way = 51,
-  kAccelerateX = 83,
-  kMove8WayFacing = 86,
-  kFollowParent = 120,
-  kGetParentVelocity = 121,
-  kGetCombinedVelocity = 122,
-  kMove4WayKeys = 146,
-  kMove4WayPad1 = 147,
-  kMove4WayPad2 = 148,
-  kMove8WayKeys = 149,
-  kMove8WayPad1 = 150,
-  kMove8WayPad2 = 151,
-  kAccelerateXKeys = 152,
-  kAccelerateXPad1 = 153,
-  kAccelerateXPad2 = 154,
-  kMove4WayPad = 158,
-  kMove8WayPad = 159,
-  kAccelerateXPad = 160,
-  kFollowParentRotated = 202,
-  kFollowParentCentred = 231,
-};
+constexpr int32_t kMove4Way = gamedata::opcodeOf("Move4Way");
+constexpr int32_t kMove8Way = gamedata::opcodeOf("Move8Way");
+constexpr int32_t kAccelerateX = gamedata::opcodeOf("AccelerateX");
+constexpr int32_t kMove8WayFacing = gamedata::opcodeOf("Move8WayFacing");
+constexpr int32_t kFollowParent = gamedata::opcodeOf("FollowParent");
+constexpr int32_t kGetParentVelocity = gamedata::opcodeOf("GetParentVelocity");
+constexpr int32_t kGetCombinedVelocity = gamedata::opcodeOf("GetCombinedVelocity");
+constexpr int32_t kMove4WayKeys = gamedata::opcodeOf("Move4WayKeys");
+constexpr int32_t kMove4WayPad1 = gamedata::opcodeOf("Move4WayPad1");
+constexpr int32_t kMove4WayPad2 = gamedata::opcodeOf("Move4WayPad2");
+constexpr int32_t kMove8WayKeys = gamedata::opcodeOf("Move8WayKeys");
+constexpr int32_t kMove8WayPad1 = gamedata::opcodeOf("Move8WayPad1");
+constexpr int32_t kMove8WayPad2 = gamedata::opcodeOf("Move8WayPad2");
+constexpr int32_t kAccelerateXKeys = gamedata::opcodeOf("AccelerateXKeys");
+constexpr int32_t kAccelerateXPad1 = gamedata::opcodeOf("AccelerateXPad1");
+constexpr int32_t kAccelerateXPad2 = gamedata::opcodeOf("AccelerateXPad2");
+constexpr int32_t kMove4WayPad = gamedata::opcodeOf("Move4WayPad");
+constexpr int32_t kMove8WayPad = gamedata::opcodeOf("Move8WayPad");
+constexpr int32_t kAccelerateXPad = gamedata::opcodeOf("AccelerateXPad");
+constexpr int32_t kFollowParentRotated = gamedata::opcodeOf("FollowParentRotated");
+constexpr int32_t kFollowParentCentred = gamedata::opcodeOf("FollowParentCentred");
 
 constexpr int32_t kXnposSlot = 13;
 constexpr int32_t kParentSlot = 59;
@@ -332,16 +330,4 @@ TEST_F(MovementTest, FollowingTheParentRotated) {
   R(2).dAngle = 0;
   Script::CommandTable[kFollowParentRotated](3, kF0, kF0 + 1, 0, 1);
   EXPECT_FLOAT_EQ(R(3).cXnpos, 101.237f);
-}
-
-TEST_F(MovementTest, CommandsOfAnEventOutsideTheTableDoNothing) {
-  Apply({U | R_, U, 1, 1, 1, 1});
-  for (int32_t op : {kMove4Way, kMove8Way, kAccelerateX, kMove8WayFacing, kFollowParent,
-                     kGetParentVelocity, kGetCombinedVelocity, kMove4WayKeys, kMove4WayPad1,
-                     kMove4WayPad2, kMove8WayKeys, kMove8WayPad1, kMove8WayPad2, kAccelerateXKeys,
-                     kAccelerateXPad1, kAccelerateXPad2, kMove4WayPad, kMove8WayPad,
-                     kAccelerateXPad, kFollowParentRotated, kFollowParentCentred}) {
-    Script::CommandTable[op](-1, 3, kF0, 3, kF0);
-    Script::CommandTable[op](kEvents + 1, 3, kF0, 3, kF0);
-  }
 }

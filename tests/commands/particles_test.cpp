@@ -11,16 +11,14 @@ using namespace testing_script;
 
 namespace {
 
-enum : int32_t {
-  kEmit = 118,
-  kEmitDirected = 119,
-  kCollideBox = 188,
-  kSetHoming = 189,
-  kEmitFromBlock = 190,
-  kCollideCircle = 191,
-  kCollideTrail = 203,
-  kSetAim = 240,
-};
+constexpr int32_t kEmit = gamedata::opcodeOf("EmitParticles");
+constexpr int32_t kEmitDirected = gamedata::opcodeOf("EmitParticlesDirected");
+constexpr int32_t kCollideBox = gamedata::opcodeOf("CollideParticlesBox");
+constexpr int32_t kSetHoming = gamedata::opcodeOf("SetEmitterHoming");
+constexpr int32_t kEmitFromBlock = gamedata::opcodeOf("EmitParticlesFromBlock");
+constexpr int32_t kCollideCircle = gamedata::opcodeOf("CollideParticlesCircle");
+constexpr int32_t kCollideTrail = gamedata::opcodeOf("CollideParticlesTrail");
+constexpr int32_t kSetAim = gamedata::opcodeOf("SetEmitterAim");
 
 constexpr int32_t kSelf = 1, kEm = 2, kTemplate = 3;
 

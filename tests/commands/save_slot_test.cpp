@@ -15,8 +15,12 @@ namespace {
 using namespace testing_script;
 using Bytes = std::vector<uint8_t>;
 
-enum : int32_t { kSaveGame = 137, kLoadGame = 138, kPeekSave = 139, kWriteSaveVar = 176,
-                 kLoadEvent = 182, kStoreEvent = 183 };
+constexpr int32_t kSaveGame = gamedata::opcodeOf("SaveGame");
+constexpr int32_t kLoadGame = gamedata::opcodeOf("LoadGame");
+constexpr int32_t kPeekSave = gamedata::opcodeOf("PeekSave");
+constexpr int32_t kWriteSaveVar = gamedata::opcodeOf("WriteSaveVar");
+constexpr int32_t kLoadEvent = gamedata::opcodeOf("LoadEventFromSave");
+constexpr int32_t kStoreEvent = gamedata::opcodeOf("StoreEventInSave");
 
 class SaveSlotCommands : public ScriptTest {
  protected:

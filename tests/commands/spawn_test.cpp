@@ -12,16 +12,14 @@ using namespace testing_script;
 
 namespace {
 
-enum : int32_t {
-  kSpawn = 34,
-  kSpawnAtOffset = 77,
-  kSpawnBackward = 87,
-  kSpawnAtOffsetBackward = 88,
-  kSpawnRing = 123,
-  kSpawnUnlinked = 144,
-  kSpawnChild = 180,
-  kSpawnChildBackward = 181,
-};
+constexpr int32_t kSpawn = gamedata::opcodeOf("SpawnEvent");
+constexpr int32_t kSpawnAtOffset = gamedata::opcodeOf("SpawnEventAtOffset");
+constexpr int32_t kSpawnBackward = gamedata::opcodeOf("SpawnEventBackward");
+constexpr int32_t kSpawnAtOffsetBackward = gamedata::opcodeOf("SpawnEventAtOffsetBackward");
+constexpr int32_t kSpawnRing = gamedata::opcodeOf("SpawnEventRing");
+constexpr int32_t kSpawnUnlinked = gamedata::opcodeOf("SpawnUnlinkedEvent");
+constexpr int32_t kSpawnChild = gamedata::opcodeOf("SpawnChildEvent");
+constexpr int32_t kSpawnChildBackward = gamedata::opcodeOf("SpawnChildEventBackward");
 
 constexpr int32_t kSelf = 1;
 

@@ -16,6 +16,13 @@ namespace {
 using testing_script::kI0;
 using testing_script::ScriptTest;
 
+constexpr int32_t kPrintVar = gamedata::opcodeOf("PrintVar");
+constexpr int32_t kChangeScene = gamedata::opcodeOf("ChangeScene");
+constexpr int32_t kQuit = gamedata::opcodeOf("Quit");
+constexpr int32_t kWatchVar = gamedata::opcodeOf("WatchVar");
+constexpr int32_t kWatchEventVar = gamedata::opcodeOf("WatchEventVar");
+constexpr int32_t kWatchVarBits = gamedata::opcodeOf("WatchVarBits");
+
 class SystemCommands : public ScriptTest {};
 
 TEST_F(SystemCommands, ChangeSceneTakesALiteralOrAVariable) {
@@ -37,7 +44,7 @@ TEST_F(SystemCommands, ChangeSceneTakesALiteralOrAVariable) {
     Engine::sScene = 9;
     Engine::sceneLoadPending = 0;
     Script::VarSet(2, kI0, c.var);
-    Script::CommandTable[36](2, c.a1, c.a2, 0, 0);
+    Script::CommandTable[kChangeScene](2, c.a1, c.a2, 0, 0);
     EXPECT_EQ(Engine::sScene, c.scene);
     EXPECT_EQ(Engine::sceneLoadPending, c.pending);
   }
@@ -45,12 +52,12 @@ TEST_F(SystemCommands, ChangeSceneTakesALiteralOrAVariable) {
 
 TEST_F(SystemCommands, ChangeSceneToTheCurrentSceneReloadsIt) {
   Engine::sScene = 4;
-  Script::CommandTable[36](0, 4, 0, 0, 0);
+  Script::CommandTable[kChangeScene](0, 4, 0, 0, 0);
   EXPECT_EQ(Engine::sceneLoadPending, 1);
 }
 
 TEST_F(SystemCommands, QuitOnlyRaisesTheRequest) {
-  Script::CommandTable[37](1, 0, 0, 0, 0);
+  Script::CommandTable[kQuit](1, 0, 0, 0, 0);
   EXPECT_EQ(Engine::quitRequest, 1);
   EXPECT_EQ(Engine::sceneLoadPending, 0);
 }
@@ -94,14 +101,14 @@ TEST_F(WatchCommands, EachWatchPrintsItsTextBehindGlyph127) {
     int32_t op, n, a1, a4;
     std::string expected;
   } cases[] = {
-      {"print", 27, 5, 10, 0, g127 + "12.50"},
-      {"watch self", 198, 5, 10, 0, g127 + "5)cXpos=12.50"},
-      {"watch another event", 230, 5, 10, 3, g127 + "3)cXpos=-1.25"},
-      {"watch, 0 is self", 230, 5, 10, 0, g127 + "5)cXpos=12.50"},
-      {"the event's own index", 230, 5, 9, 3, g127 + "3)cEvtID=3.00"},
-      {"slot 0 has no name", 198, 5, 0, 0, g127 + "5)=0.00"},
-      {"bits", 235, 1, kI0, 5, g127 + "5)i0=00000000 00000000 00000101"},
-      {"bits of event 0, negative", 235, 5, kI0, 0, g127 + "0)i0=11111111 11111111 11111111"},
+      {"print", kPrintVar, 5, 10, 0, g127 + "12.50"},
+      {"watch self", kWatchVar, 5, 10, 0, g127 + "5)cXpos=12.50"},
+      {"watch another event", kWatchEventVar, 5, 10, 3, g127 + "3)cXpos=-1.25"},
+      {"watch, 0 is self", kWatchEventVar, 5, 10, 0, g127 + "5)cXpos=12.50"},
+      {"the event's own index", kWatchEventVar, 5, 9, 3, g127 + "3)cEvtID=3.00"},
+      {"slot 0 has no name", kWatchVar, 5, 0, 0, g127 + "5)=0.00"},
+      {"bits", kWatchVarBits, 1, kI0, 5, g127 + "5)i0=00000000 00000000 00000101"},
+      {"bits of event 0, negative", kWatchVarBits, 5, kI0, 0, g127 + "0)i0=11111111 11111111 11111111"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +121,7 @@ TEST_F(WatchCommands, EachWatchPrintsItsTextBehindGlyph127) {
 }
 
 TEST_F(WatchCommands, AnEventOutsideTheTablePrintsNothing) {
-  for (int32_t op : {230, 235}) {
+  for (int32_t op : {kWatchEventVar, kWatchVarBits}) {
     Script::CommandTable[op](1, 10, 0, 0, 100000);
     Script::CommandTable[op](1, 10, 0, 0, -3);
   }

@@ -12,19 +12,17 @@ using namespace testing_script;
 
 namespace {
 
-enum : int32_t {
-  kSetMapCell = 52,
-  kCollideTiles = 76,
-  kSlopeFloor = 92,
-  kGetMapCellAt = 128,
-  kSetMapCellAt = 129,
-  kReplaceMapCells = 196,
-  kSlopeCeiling = 215,
-  kGetMapSize = 216,
-  kCollideTilesKeepVelocity = 227,
-  kSlopeFloorEdge = 228,
-  kSlopeCeilingEdge = 229,
-};
+constexpr int32_t kSetMapCell = gamedata::opcodeOf("SetMapCell");
+constexpr int32_t kCollideTiles = gamedata::opcodeOf("CollideTiles");
+constexpr int32_t kSlopeFloor = gamedata::opcodeOf("SlopeFloor");
+constexpr int32_t kGetMapCellAt = gamedata::opcodeOf("GetMapCellAt");
+constexpr int32_t kSetMapCellAt = gamedata::opcodeOf("SetMapCellAt");
+constexpr int32_t kReplaceMapCells = gamedata::opcodeOf("ReplaceMapCells");
+constexpr int32_t kSlopeCeiling = gamedata::opcodeOf("SlopeCeiling");
+constexpr int32_t kGetMapSize = gamedata::opcodeOf("GetMapSize");
+constexpr int32_t kCollideTilesKeepVelocity = gamedata::opcodeOf("CollideTilesKeepVelocity");
+constexpr int32_t kSlopeFloorEdge = gamedata::opcodeOf("SlopeFloorEdge");
+constexpr int32_t kSlopeCeilingEdge = gamedata::opcodeOf("SlopeCeilingEdge");
 
 constexpr int32_t kMapEvent = 5;
 constexpr int32_t kG = 16;

@@ -1,6 +1,8 @@
 // The program runner and the behaviour modes, run through MotionTable on an in-memory table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .program = {{0, kMark, 0}, {1, kJump, -3}, {2, kMark, 2}},
                    .trace = {0}, .pc = 51},
         RunnerCase{.name = "OpcodesOutsideTheTableDoNothing",
-                   .program = {{0, 243, kI0, 0, 100}, {1, -1}, {2, INT32_MAX}, {3, INT32_MIN},
+                   .program = {{0, gamedata::kCommandCount, kI0, 0, 100}, {1, -1}, {2, INT32_MAX}, {3, INT32_MIN},
                                {4, kMark, 4}},
                    .trace = {4}},
         RunnerCase{.name = "StoppedEventRunsButDoesNotCount",
@@ -101,12 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
                    // 65th ends the whole run, so no line after any call runs.
                    .program = {{0, kCallEvent, 3}, {1, kMark, 1}},
                    .called = {{0, kMark, 30}, {1, kCallEvent, 3}, {2, kMark, 32}},
-                   .trace = Repeat({30}, 64)},
-        RunnerCase{.name = "ARunStopsAfterAMillionLines",
-                   // An endless loop of two lines: half a million marks, then the frame goes on.
-                   .program = {{0, kMark, 0}, {1, kJump, 0}},
-                   .frames = 2, .trace = Repeat({0}, 1'000'000), .scrCnt = 3}),
+                   .trace = Repeat({30}, 64)}),
     [](const ::testing::TestParamInfo<RunnerCase>& info) { return info.param.name; });
+
+TEST_F(ScriptTest, ARunStopsAfterAMillionLines) {
+  // An endless loop of two lines: half a million marks a frame, then the frame goes on.
+  Engine::cEvtID = 1;
+  Sprite(1, 2);
+  Line(2, 0, kMark, 0);
+  Line(2, 1, kJump, 0);
+  for (size_t marks : {500'000u, 1'000'000u}) {
+    Event::RunMotion(1);
+    ASSERT_EQ(Trace().size(), marks);
+    EXPECT_EQ(std::count(Trace().begin(), Trace().end(), 0), static_cast<std::ptrdiff_t>(marks));
+    EXPECT_EQ(R(1).pc, 50);
+  }
+  EXPECT_EQ(R(1).cScrCnt, 3);
+  EXPECT_EQ(E(1).EventState, 400);
+}
 
 TEST_F(ScriptTest, NestingLimitCountsEveryLevel) {
   Sprite(1, 2);

@@ -544,8 +544,9 @@ TEST_F(SceneLoad, StateAndSaveReadsAfterTheLoad) {
   f.entry(3);
   WriteEvents("ev.dat", f);
   static std::vector<std::string> reads;
-  static int32_t answer = 1;
+  static int32_t answer;
   reads.clear();
+  answer = 1;
   Scene::engineHooks.readSave = [](const char* name) {
     reads.push_back(name ? name : "(slot)");
     return answer;

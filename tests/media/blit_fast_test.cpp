@@ -128,11 +128,12 @@ TEST_P(FastCopies, Scanlines) {
 
   probe::DrawScene random(fmt(), 4, 10);
   random.put(kSprite + 1, probe::coordSurface(4, 10, fmt()));
+  // A negative step draws every 1 + (next number % 3) rows: from seed 77 the numbers 290, 16146,
+  // 20523, 20304, 16645 and 19243 give rows 3, 4, 5, 6 and 8, and the next step passes the end.
   Random::Seed(77);
   elDraw::BltScanlines(0, 0, -3, kSprite + 1, 0, 0, 4, 10);
-  Random::Seed(77);
   std::vector<std::vector<int>> want(10);
-  for (int r = 1 + Random::Next() % 3; r < 10; r += 1 + Random::Next() % 3) want[r] = {r};
+  for (int r : {3, 4, 5, 6, 8}) want[r] = {r};
   expectRows(random, want, std::vector<int>(10, 0), "step -3");
   elDraw::BltScanlines(0, 0, INT32_MIN, kSprite + 1, 0, 0, 4, 10);  // spread 2^31: no overflow
   // Rows from a script far outside the sprite: only the sprite's rows are walked, at once.
@@ -151,15 +152,11 @@ TEST_P(FastCopies, RowJitter) {
 
   probe::DrawScene jitter(fmt(), 8, 4);
   jitter.put(kSprite + 1, probe::coordSurface(4, 4, fmt()));
+  // Amount 1 moves each row by (next number % 2) - 1: from seed 5 the numbers 54, 28693, 12255
+  // and 24449 move the first row one pixel left and leave the others.
   Random::Seed(5);
   elDraw::BltRowJitter(2, 0, 1, kSprite + 1, 0, 0, 4, 4);
-  Random::Seed(5);
-  std::vector<int> shift;
-  for (int r = 0; r < 4; ++r) {
-    shift.push_back(2 + Random::Next() % 2 - 1);
-    EXPECT_TRUE(shift.back() == 1 || shift.back() == 2);
-  }
-  expectRows(jitter, rows, shift, "amount 1");
+  expectRows(jitter, rows, {1, 2, 2, 2}, "amount 1");
   elDraw::BltRowJitter(2, 0, INT32_MAX, kSprite + 1, 0, 0, 4, 4);  // rows land far off: nothing, no overflow
 }
 

@@ -121,9 +121,9 @@ TEST_P(ScreenFxTest, JitterDrawsRowsAtTheGeneratorsOffsets) {
   EXPECT_EQ(At(5, 4), coord(3, 3));
 
   platform::fill(*scene.draw.target, 0);
-  Random::Seed(7);
-  int expected[4];
-  for (int& o : expected) o = Random::Next() % 6 - 3;
+  // Amount 3 moves each row by (next number % 6) - 3: from seed 7 the numbers 61, 17422, 15215
+  // and 7040.
+  const int expected[4] = {-2, 1, 2, -1};
   Random::Seed(7);
   Fx::Jitter(4, 0, 3, slot, {0, 0, 4, 4});
   for (int r = 0; r < 4; ++r) EXPECT_EQ(ColumnOfSheetX(r, 0), 4 + expected[r]) << r;

@@ -15,36 +15,35 @@
 #include "core/globals.h"
 #include "core/motion.h"
 #include "core/variables.h"
+#include "gamedata/command_names.h"
 
 namespace testing_script {
 
-// Opcodes of the tests' programs.
-enum Op : int32_t {
-  kNop = 0,
-  kBranchFirstRun = 1,
-  kBranchIf = 4,
-  kJump = 5,
-  kSetVar = 6,
-  kEnd = 8,
-  kAddVar = 14,
-  kLoopCount = 16,
-  kResetEvent = 17,
-  kCallEvent = 20,
-  kJumpIfNotEqual = 39,
-  kJumpIfEqual = 40,
-  kJumpIfGreater = 41,
-  kJumpIfLess = 42,
-  kJumpIfGreaterEqual = 43,
-  kJumpIfLessEqual = 44,
-  kJumpIfActive = 72,
-  kJumpIfInRange = 126,
-  kCallIfInRange = 127,
-  kCallIfElse = 206,
-  kJumpIfStopped = 233,
-  kJumpIfInactive = 234,
-  // A slot the tests take over for their marker: it records its A1 into Trace().
-  kMark = 242,
-};
+// Opcodes of the tests' programs, by the game-data writer's names.
+inline constexpr int32_t kNop = gamedata::opcodeOf("NoOp");
+inline constexpr int32_t kBranchFirstRun = gamedata::opcodeOf("BranchFirstRun");
+inline constexpr int32_t kBranchIf = gamedata::opcodeOf("BranchIf");
+inline constexpr int32_t kJump = gamedata::opcodeOf("Jump");
+inline constexpr int32_t kSetVar = gamedata::opcodeOf("SetVar");
+inline constexpr int32_t kEnd = gamedata::opcodeOf("End");
+inline constexpr int32_t kAddVar = gamedata::opcodeOf("AddVar");
+inline constexpr int32_t kLoopCount = gamedata::opcodeOf("LoopCount");
+inline constexpr int32_t kResetEvent = gamedata::opcodeOf("ResetEvent");
+inline constexpr int32_t kCallEvent = gamedata::opcodeOf("CallEvent");
+inline constexpr int32_t kJumpIfNotEqual = gamedata::opcodeOf("JumpIfNotEqual");
+inline constexpr int32_t kJumpIfEqual = gamedata::opcodeOf("JumpIfEqual");
+inline constexpr int32_t kJumpIfGreater = gamedata::opcodeOf("JumpIfGreater");
+inline constexpr int32_t kJumpIfLess = gamedata::opcodeOf("JumpIfLess");
+inline constexpr int32_t kJumpIfGreaterEqual = gamedata::opcodeOf("JumpIfGreaterEqual");
+inline constexpr int32_t kJumpIfLessEqual = gamedata::opcodeOf("JumpIfLessEqual");
+inline constexpr int32_t kJumpIfActive = gamedata::opcodeOf("JumpIfActive");
+inline constexpr int32_t kJumpIfInRange = gamedata::opcodeOf("JumpIfInRange");
+inline constexpr int32_t kCallIfInRange = gamedata::opcodeOf("CallIfInRange");
+inline constexpr int32_t kCallIfElse = gamedata::opcodeOf("CallIfElse");
+inline constexpr int32_t kJumpIfStopped = gamedata::opcodeOf("JumpIfStopped");
+inline constexpr int32_t kJumpIfInactive = gamedata::opcodeOf("JumpIfInactive");
+// A slot the tests take over for their marker (the last one): it records its A1 into Trace().
+inline constexpr int32_t kMark = gamedata::kCommandCount - 1;
 
 // Variable slots the tests use.
 enum Slot : int32_t {
@@ -77,10 +76,18 @@ class ScriptTest : public ::testing::Test {
     Script::CommandTable[kMark] = Mark;
     ASSERT_TRUE(Event::AllocateTable(kEvents));
     Trace().clear();
+    FreshRunBudget();
   }
   void TearDown() override {
     Event::ReleaseTable();
     Script::BuildCommandTable();
+    FreshRunBudget();
+  }
+  // Commands called straight from a test run outside any program run, on whatever budget the last
+  // run left (a run that hit the line limit leaves none).
+  static void FreshRunBudget() {
+    Script::callDepth = 0;
+    Script::linesLeft = Script::kMaxLinesPerRun;
   }
 
   static EventEntry& E(int32_t i) { return Event::EventTable[i]; }
