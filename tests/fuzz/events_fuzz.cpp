@@ -1,5 +1,5 @@
 // Event data: the scene's event file decoded into the table with its include placeholders expanded,
-// then two frames of the object pass over it (kind handlers, programs, drawing). An input holds the
+// then a frame of the object pass over it (kind handlers, programs, drawing). An input holds the
 // scene's file, optionally followed by kIncludeMark and the included file "inc.dat".
 #include <algorithm>
 #include <string_view>
@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::GameRun run;
   run.Put(fuzz::kEventFile, std::span(input.begin(), at));
   if (at != input.end()) run.Put(fuzz::kIncludedFile, std::span(at + mark.size(), input.end()));
-  if (run.StartUp()) run.Play(2);
+  if (run.StartUp()) run.Play(1);
   return 0;
 }

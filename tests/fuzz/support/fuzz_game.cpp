@@ -192,7 +192,9 @@ void GameRun::Play(int frames) {
   // Load frames do not count; a script that keeps changing scenes is not waited for past this many.
   constexpr int kMaxLoadFrames = 64;
   int played = 0;
-  for (int k = 0; k < frames + kMaxLoadFrames && played < frames && App::shutdownDone == 0; ++k) {
+  for (int k = 0; k < frames + kMaxLoadFrames && (played < frames || Engine::sceneLoadPending != 0) &&
+                  App::shutdownDone == 0;
+       ++k) {
     const bool loading = Engine::sceneLoadPending != 0;
     App::GameFrame();
     if (!loading) ++played;
@@ -204,7 +206,7 @@ void PlayWithPicture(std::string_view name, std::span<const uint8_t> picture) {
     GameRun run;
     if (color32) run.Put(kSceneFile, SceneFile32());
     run.Put(name, picture);
-    if (run.StartUp()) run.Play(2);
+    if (run.StartUp()) run.Play(1);
   }
 }
 

@@ -1,7 +1,7 @@
 // The game that the engine-driven fuzz targets play, and one run of it over the fakes of tests/support.
 // A target puts its input in the game folder as one of the game's files (in place of the game's own or
 // beside it); the run then starts the engine as the entry point does, loads scene 1 frame by frame as
-// the loader does, and plays a few game frames over what was read.
+// the loader does, and plays a game frame or a few over what was read.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +71,8 @@ class GameRun {
   // the fuzzer's memory, and the display refuses no size up to 16384.
   bool StartUp(bool reload = false);
 
-  // Game frames: the frames of every scene load under way or started by a script, and `frames` others;
-  // fewer when the engine shuts down.
+  // Game frames: `frames` frames of play, and before, between and after them the frames of every scene
+  // load under way or started by a script; fewer when the engine shuts down.
   void Play(int frames);
 
   // The fakes; the window's desktop is small, so a full-screen game stays cheap to present.
@@ -83,7 +83,7 @@ class GameRun {
 };
 
 // Two runs with `picture` in place of the game's picture of that name, the game at 16 bits and then
-// at 32: loaded, colour-keyed and drawn for two frames.
+// at 32: loaded, colour-keyed and drawn in a frame.
 void PlayWithPicture(std::string_view name, std::span<const uint8_t> picture);
 
 }  // namespace fuzz
