@@ -16,7 +16,7 @@ uint32_t sdlFormatOf(const PixelFormat& f) {
 
 class SdlPresenter final : public Presenter {
  public:
-  SdlPresenter(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  explicit SdlPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
   ~SdlPresenter() override {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -55,7 +55,6 @@ class SdlPresenter final : public Presenter {
   }
 
  private:
-  SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
@@ -70,7 +69,7 @@ std::unique_ptr<Presenter> createSdlPresenter(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) return nullptr;
-  return std::make_unique<SdlPresenter>(window, renderer);
+  return std::make_unique<SdlPresenter>(renderer);
 }
 
 }  // namespace platform

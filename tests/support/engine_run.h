@@ -25,41 +25,11 @@
 #include "media/draw/display.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
+#include "support/engine_reset.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
 
 namespace enginerun {
-
-// Every global the start-up, the loop and the shut-down touch, back to a fresh process.
-inline void ResetEngine() {
-  Scene::Release();
-  Scene::ReleaseSceneFile();
-  elDraw::Release();
-  Engine::ResetGlobals();
-  App::ResetWindowState();
-  App::ResetPacing();
-  App::ResetShutdown();
-  App::ResetLoop();
-  App::ResetStartup();
-  Tune::ResetForTests();
-  App::windowHooks = {};
-  App::inputHooks = {};
-  elSystem::ResetInput();
-  App::frameHooks = {};
-  App::startupHooks = {};
-  App::deviceReleases = {};
-  App::writeStateFile = nullptr;
-  App::inputActive = 0;
-  App::windowFlags = 0;
-  Scene::loaders = {};
-  Scene::engineHooks = {};
-  Scene::loadState = {};
-  elDraw::startDevices = nullptr;
-  elDraw::displayBpp = 16;
-  Engine::popupWindow = 1;
-  Engine::desktopSized = 0;
-  Engine::scaledWidth = Engine::scaledHeight = 0;
-}
 
 class EngineRun : public ::testing::Test {
  protected:
