@@ -36,15 +36,6 @@ bool NonEmptyInside(const platform::Surface& s, int32_t x1, int32_t y1, int32_t 
   return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2 && x2 <= s.width() && y2 <= s.height();
 }
 
-// Draws into the work sprite for the time of one call, then puts the draw target back.
-template <typename F>
-void IntoWorkSprite(platform::Surface* work, F&& draw) {
-  platform::Surface* saved = elDraw::drawTarget;
-  elDraw::drawTarget = work;
-  draw();
-  elDraw::drawTarget = saved;
-}
-
 // How a picture lands on its destination, for the forms that differ only in that.
 enum class Put { Keyed, Opaque, Half, Add, Alpha, AddScaled };
 
@@ -104,9 +95,10 @@ void Composed(int32_t n) {
   const platform::Rect savedClip = elDraw::clipRect;
   elDraw::clipRect = platform::Rect{0, 0, Engine::gameWidth, Engine::gameHeight};
   elDraw::CopyTargetToObject(Engine::workSprite, x, y, static_cast<int32_t>(x2), static_cast<int32_t>(y2));
-  IntoWorkSprite(work, [&] {
+  {
+    elDraw::TargetScope into(work);
     PutRect<Bits, put>(0, 0, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
-  });
+  }
   elDraw::clipRect = savedClip;
   elDraw::BltOpaque(x, y, Engine::workSprite, 0, 0, r->cellW, r->cellH);
 }
@@ -129,9 +121,10 @@ void Stretched(int32_t n) {
   if (soft == nullptr || !NonEmptyInside(*soft, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2) ||
       !NonEmptyInside(*work, 0, 0, r->dSXsiz, r->dSYsiz))
     return;
-  IntoWorkSprite(work, [&] {
+  {
+    elDraw::TargetScope into(work);
     elDraw::BltStretch(0, 0, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2, r->dSXsiz, r->dSYsiz);
-  });
+  }
   const int64_t halfW = (static_cast<int64_t>(r->dSXsiz) - r->cellW) >> 1;
   const int64_t halfH = (static_cast<int64_t>(r->dSYsiz) - r->cellH) >> 1;
   const int32_t x = DrawPos(r->dXdwpos - static_cast<float>(halfW));

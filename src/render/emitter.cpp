@@ -209,6 +209,57 @@ bool InCull(const Event::Emitter& b, const Event::Particle& p) {
   return x >= c.left - m && x < c.right + m && y >= c.top - m && y < c.bottom + m;
 }
 
+// One frame of every particle of b, drawn into the draw target as type (b's draw type when the frame
+// began): its trail shifted, moved, drawn, aged; one past its lifetime fires the expire link.
+void StepParticles(Event::Emitter* b, int32_t type, bool sprite) {
+  bool locked = false, run = true;
+  if (sprite) {
+    run = b->template_ != 0;
+  } else {
+    locked = Lock();
+    run = locked;
+  }
+  const ParticleArrays& a = ParticlesOf(*b);
+  const Particle::DrawFn draw = DrawHandler(type);
+  const Particle::MoveFn move =
+      static_cast<uint32_t>(b->motionType) < static_cast<uint32_t>(Particle::kMoveCount)
+          ? Particle::ParticleMoveTable[b->motionType]
+          : nullptr;
+  if (run && a.capacity > 0) {
+    const int32_t top = a.trailPoints - 1 < b->trailLength ? a.trailPoints - 1 : (b->trailLength < 0 ? 0 : b->trailLength);
+    int32_t k = b->cursor >= 0 && b->cursor < a.capacity ? b->cursor : 0;
+    for (int32_t visited = 0; visited < a.capacity; ++visited, k = k + 1 >= a.capacity ? 0 : k + 1) {
+      Event::Particle* p = a.Slot(k);
+      if (p->age == 0) continue;
+      Event::TrailPoint* tr = a.Trail(k);
+      for (int32_t j = top; j >= 1; --j) tr[j] = tr[j - 1];
+      tr[0] = {p->x, p->y};
+      if (p->age > 0 && move != nullptr) move(b, k);
+      if (b->anchorCompensate != 0) {
+        p->x = static_cast<float>(p->x + static_cast<double>(Num::WrapSub(b->prevDrawOffsetX, b->drawOffsetX)));
+        p->y = static_cast<float>(p->y + static_cast<double>(Num::WrapSub(b->prevDrawOffsetY, b->drawOffsetY)));
+      }
+      if (b->cullOutside == 1 && !InCull(*b, *p)) {
+        if (p->age > 0) p->age = -1;
+      } else if (draw != nullptr) {
+        draw(b, k, b);
+      }
+      p->age = Num::WrapAdd(p->age, 1);
+      if (p->age == 0) b->liveCount = Num::WrapSub(b->liveCount, 1);
+      if (p->age > b->lifetime) {
+        if (b->expireLink > 0) {
+          const double vx = p->vx, vy = p->vy;
+          FireLink(b->expireLink, b->expireLinkBurst, b->expireLinkFlags, p->x, p->y, Angle::FromVector(vx, vy),
+                   TruncToInt(std::sqrt(vx * vx + vy * vy) * 100.0));
+        }
+        p->age = Num::WrapNeg(Num::WrapAdd(b->trailLength, 1));
+        if (p->age == 0) b->liveCount = Num::WrapSub(b->liveCount, 1);
+      }
+    }
+  }
+  if (locked) elDraw::UnlockTarget();
+}
+
 }  // namespace
 
 void Spawn(Event::Emitter* b, int32_t i) {
@@ -355,10 +406,10 @@ void Update(int32_t n) {
     if (e->EventState == Event::State::Active) {
       if (additive) {
         elDraw::CopyTargetToObject(Engine::workSprite, 0, 0, Engine::gameWidth, Engine::gameHeight);
-        platform::Surface* saved = elDraw::drawTarget;
-        elDraw::drawTarget = elDraw::ObjectSurface(Engine::workSprite);
-        DrawAll(s, b);
-        elDraw::drawTarget = saved;
+        {
+          elDraw::TargetScope into(elDraw::ObjectSurface(Engine::workSprite));
+          DrawAll(s, b);
+        }
         elDraw::BltOpaque(0, 0, Engine::workSprite, 0, 0, Engine::gameWidth, Engine::gameHeight);
       } else {
         DrawAll(s, b);
@@ -368,60 +419,15 @@ void Update(int32_t n) {
     return;
   }
   if (b->motionType == 12) PrepareScratch(n, *b);
-  platform::Surface* savedTarget = elDraw::drawTarget;
-  bool locked = false, run = true;
   if (additive) {
     elDraw::CopyTargetToObject(Engine::workSprite, 0, 0, Engine::gameWidth, Engine::gameHeight);
-    elDraw::drawTarget = elDraw::ObjectSurface(Engine::workSprite);
-  }
-  if (sprite) {
-    run = b->template_ != 0;
-  } else {
-    locked = Lock();
-    run = locked;
-  }
-  const ParticleArrays& a = ParticlesOf(*b);
-  const Particle::DrawFn draw = DrawHandler(type);
-  const Particle::MoveFn move =
-      static_cast<uint32_t>(b->motionType) < static_cast<uint32_t>(Particle::kMoveCount)
-          ? Particle::ParticleMoveTable[b->motionType]
-          : nullptr;
-  if (run && a.capacity > 0) {
-    const int32_t top = a.trailPoints - 1 < b->trailLength ? a.trailPoints - 1 : (b->trailLength < 0 ? 0 : b->trailLength);
-    int32_t k = b->cursor >= 0 && b->cursor < a.capacity ? b->cursor : 0;
-    for (int32_t visited = 0; visited < a.capacity; ++visited, k = k + 1 >= a.capacity ? 0 : k + 1) {
-      Event::Particle* p = a.Slot(k);
-      if (p->age == 0) continue;
-      Event::TrailPoint* tr = a.Trail(k);
-      for (int32_t j = top; j >= 1; --j) tr[j] = tr[j - 1];
-      tr[0] = {p->x, p->y};
-      if (p->age > 0 && move != nullptr) move(b, k);
-      if (b->anchorCompensate != 0) {
-        p->x = static_cast<float>(p->x + static_cast<double>(Num::WrapSub(b->prevDrawOffsetX, b->drawOffsetX)));
-        p->y = static_cast<float>(p->y + static_cast<double>(Num::WrapSub(b->prevDrawOffsetY, b->drawOffsetY)));
-      }
-      if (b->cullOutside == 1 && !InCull(*b, *p)) {
-        if (p->age > 0) p->age = -1;
-      } else if (draw != nullptr) {
-        draw(b, k, b);
-      }
-      p->age = Num::WrapAdd(p->age, 1);
-      if (p->age == 0) b->liveCount = Num::WrapSub(b->liveCount, 1);
-      if (p->age > b->lifetime) {
-        if (b->expireLink > 0) {
-          const double vx = p->vx, vy = p->vy;
-          FireLink(b->expireLink, b->expireLinkBurst, b->expireLinkFlags, p->x, p->y, Angle::FromVector(vx, vy),
-                   TruncToInt(std::sqrt(vx * vx + vy * vy) * 100.0));
-        }
-        p->age = Num::WrapNeg(Num::WrapAdd(b->trailLength, 1));
-        if (p->age == 0) b->liveCount = Num::WrapSub(b->liveCount, 1);
-      }
+    {
+      elDraw::TargetScope into(elDraw::ObjectSurface(Engine::workSprite));
+      StepParticles(b, type, sprite);
     }
-  }
-  if (locked) elDraw::UnlockTarget();
-  if (additive) {
-    elDraw::drawTarget = savedTarget;
     elDraw::BltOpaque(0, 0, Engine::workSprite, 0, 0, Engine::gameWidth, Engine::gameHeight);
+  } else {
+    StepParticles(b, type, sprite);
   }
   if (b->useClip != 0) ObjDraw::RestoreClip();
 }
