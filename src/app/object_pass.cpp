@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "render/draw_types.h"
+#include "render/emitter.h"
 #include "render/layers.h"
-#include "render/particles.h"
 #include "render/render_state.h"
 #include "render/tile_map.h"
 

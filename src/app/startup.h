@@ -7,15 +7,10 @@
 
 #include <cstdint>
 
-// The particle module's table builders (render/particles.h).
-namespace Particle {
-void BuildDrawTable16();
-void BuildDrawTable32();
-void BuildMoveTable();
-}  // namespace Particle
+#include "render/particle_draw.h"
+#include "render/particle_motion.h"
 
 namespace App {
-
 
 // Builders of the particle tables, which live in the particle module; called in the start-up's order
 // among the others. A null entry leaves that table as its module filled it statically.

@@ -154,6 +154,44 @@ void CircleHits(int32_t n, int32_t first, int32_t last, bool zoomed, bool bounce
   }
 }
 
+// The four sides B can lie on (HitSides' bits) and how a push clears them: along one axis, self's
+// hit-box edge that faces B against B's edge that faces self, one pixel apart.
+struct Side {
+  int32_t bit;
+  float ObjectRecord::*pos;          // the axis: position
+  float ObjectRecord::*step;         // and motion along it, stopped when self is pushed
+  int32_t ObjectRecord::*selfEdge;   // self's edge toward B
+  int32_t ObjectRecord::*otherEdge;  // B's edge toward self
+  float away;                        // the direction that takes self away from B: +1 or -1
+  int32_t cornerWith;                // sides a lone contact may touch as well and still clear on this one
+};
+
+constexpr Side kSides[] = {
+    {1, &ObjectRecord::cYnpos, &ObjectRecord::cYadd, &ObjectRecord::cHitY1, &ObjectRecord::cHitY2, 1.0f, 2 | 8},
+    {2, &ObjectRecord::cXnpos, &ObjectRecord::cXadd, &ObjectRecord::cHitX2, &ObjectRecord::cHitX1, -1.0f, 0},
+    {4, &ObjectRecord::cYnpos, &ObjectRecord::cYadd, &ObjectRecord::cHitY2, &ObjectRecord::cHitY1, -1.0f, 2 | 8},
+    {8, &ObjectRecord::cXnpos, &ObjectRecord::cXadd, &ObjectRecord::cHitX1, &ObjectRecord::cHitX2, 1.0f, 0},
+};
+
+// The side contact sides m are cleared on, or null: one side alone; a lone contact also at a corner,
+// top or bottom with one of left and right, which clears on the top or bottom.
+const Side* SideFor(int32_t m, bool lone) {
+  for (const Side& d : kSides) {
+    if (m == d.bit) return &d;
+    const int32_t rest = m & ~d.bit;
+    if (lone && (m & d.bit) != 0 && (rest & d.cornerWith) == rest && (rest & (rest - 1)) == 0) return &d;
+  }
+  return nullptr;
+}
+
+// Where self's position lands just clear of B, and B's just clear of self.
+float SelfClear(const Side& d, const ObjectRecord& self, const ObjectRecord& b) {
+  return b.*d.pos + static_cast<float>(b.*d.otherEdge) - static_cast<float>(self.*d.selfEdge) + d.away;
+}
+float OtherClear(const Side& d, const ObjectRecord& self, const ObjectRecord& b) {
+  return self.*d.pos + static_cast<float>(self.*d.selfEdge) - static_cast<float>(b.*d.otherEdge) - d.away;
+}
+
 // The push commands. `moveSelf`: 91 moves self out of the others, 93 moves the others out of self.
 void Push(int32_t n, int32_t first, int32_t last, int32_t resultSlot, int32_t mask, bool moveSelf) {
   ObjectRecord* selfp = Begin(n);
@@ -177,55 +215,26 @@ void Push(int32_t n, int32_t first, int32_t last, int32_t resultSlot, int32_t ma
 
   int32_t result = 0;
   if (count == 1) {
+    // A lone contact puts self (or B) right against B on that side.
     ObjectRecord& b = *Script::Record(lastFound);
     const int32_t s = HitSides(self, b);
     result = s;
     b.cHitEvt = 0;
     const int32_t m = s & mask;
-    bool moved = true;
-    switch (m) {
-      case 1: case 3: case 9:
-        if (moveSelf) {
-          self.cYnpos = b.cYnpos + static_cast<float>(b.cHitY2) - static_cast<float>(self.cHitY1) + 1.0f;
-          self.cYadd = 0.0f;
-        } else {
-          b.cYnpos = self.cYnpos + static_cast<float>(self.cHitY1) - static_cast<float>(b.cHitY2) - 1.0f;
-        }
-        break;
-      case 2:
-        if (moveSelf) {
-          self.cXnpos = b.cXnpos + static_cast<float>(b.cHitX1) - static_cast<float>(self.cHitX2) - 1.0f;
-          self.cXadd = 0.0f;
-        } else {
-          b.cXnpos = self.cXnpos + static_cast<float>(self.cHitX2) - static_cast<float>(b.cHitX1) + 1.0f;
-        }
-        break;
-      case 4: case 6: case 12:
-        if (moveSelf) {
-          self.cYnpos = b.cYnpos + static_cast<float>(b.cHitY1) - static_cast<float>(self.cHitY2) - 1.0f;
-          self.cYadd = 0.0f;
-        } else {
-          b.cYnpos = self.cYnpos + static_cast<float>(self.cHitY2) - static_cast<float>(b.cHitY1) + 1.0f;
-        }
-        break;
-      case 8:
-        if (moveSelf) {
-          self.cXnpos = b.cXnpos + static_cast<float>(b.cHitX2) - static_cast<float>(self.cHitX1) + 1.0f;
-          self.cXadd = 0.0f;
-        } else {
-          b.cXnpos = self.cXnpos + static_cast<float>(self.cHitX1) - static_cast<float>(b.cHitX2) - 1.0f;
-        }
-        break;
-      default:
-        moved = false;
-    }
-    if (moved) {
+    if (const Side* d = SideFor(m, true)) {
+      if (moveSelf) {
+        self.*d->pos = SelfClear(*d, self, b);
+        self.*d->step = 0.0f;
+      } else {
+        b.*d->pos = OtherClear(*d, self, b);
+      }
       self.cHitEvt = lastFound;
       b.cHitEvt = n;
       b.cHitDir = m;
       self.cRetVal = 1;
     }
   } else if (count > 1) {
+    // Several: self moves only by the overlap still left after the ones before; B is put clear.
     // Links always point to a lower index, so the walk ends; index 0 ends it unresolved.
     int32_t cur = lastFound;
     while (cur != 0) {
@@ -235,34 +244,17 @@ void Push(int32_t n, int32_t first, int32_t last, int32_t resultSlot, int32_t ma
       const int32_t s = HitSides(self, b);
       result |= s;
       const int32_t m = s & mask;
-      if (m == 1 || m == 2 || m == 4 || m == 8) {
+      if (const Side* d = SideFor(m, false)) {
         if (moveSelf) {
-          float e;
-          switch (m) {
-            case 1:
-              e = (b.cYnpos + static_cast<float>(b.cHitY2)) - (self.cYnpos + static_cast<float>(self.cHitY1)) + 1.0f;
-              if (e > 0.0f) { self.cYnpos += e; self.cYadd = 0.0f; self.cHitEvt = cur; }
-              break;
-            case 4:
-              e = (b.cYnpos + static_cast<float>(b.cHitY1)) - (self.cYnpos + static_cast<float>(self.cHitY2)) - 1.0f;
-              if (e < 0.0f) { self.cYnpos += e; self.cYadd = 0.0f; self.cHitEvt = cur; }
-              break;
-            case 2:
-              e = (b.cXnpos + static_cast<float>(b.cHitX1)) - (self.cXnpos + static_cast<float>(self.cHitX2)) - 1.0f;
-              if (e < 0.0f) { self.cXnpos += e; self.cXadd = 0.0f; self.cHitEvt = cur; }
-              break;
-            default:  // 8
-              e = (b.cXnpos + static_cast<float>(b.cHitX2)) - (self.cXnpos + static_cast<float>(self.cHitX1)) + 1.0f;
-              if (e > 0.0f) { self.cXnpos += e; self.cXadd = 0.0f; self.cHitEvt = cur; }
-              break;
+          const float e = (b.*d->pos + static_cast<float>(b.*d->otherEdge)) -
+                          (self.*d->pos + static_cast<float>(self.*d->selfEdge)) + d->away;
+          if (d->away > 0.0f ? e > 0.0f : e < 0.0f) {
+            self.*d->pos += e;
+            self.*d->step = 0.0f;
+            self.cHitEvt = cur;
           }
         } else {
-          switch (m) {
-            case 1: b.cYnpos = self.cYnpos + static_cast<float>(self.cHitY1) - static_cast<float>(b.cHitY2) - 1.0f; break;
-            case 2: b.cXnpos = self.cXnpos + static_cast<float>(self.cHitX2) - static_cast<float>(b.cHitX1) + 1.0f; break;
-            case 4: b.cYnpos = self.cYnpos + static_cast<float>(self.cHitY2) - static_cast<float>(b.cHitY1) + 1.0f; break;
-            default: b.cXnpos = self.cXnpos + static_cast<float>(self.cHitX1) - static_cast<float>(b.cHitX2) - 1.0f; break;
-          }
+          b.*d->pos = OtherClear(*d, self, b);
           self.cHitEvt = cur;
         }
         b.cHitEvt = n;

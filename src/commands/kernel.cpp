@@ -5,15 +5,7 @@
 
 namespace Script {
 
-namespace {
-constexpr std::array<CommandFn, kCommandCount> AllNoOp() {
-  std::array<CommandFn, kCommandCount> t{};
-  for (CommandFn& f : t) f = Dispatch::NoOp;
-  return t;
-}
-}  // namespace
-
-std::array<CommandFn, kCommandCount> CommandTable = AllNoOp();
+std::array<CommandFn, kCommandCount> CommandTable = Dispatch::NoOpTable<CommandFn, kCommandCount>();
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/angles.h"
 #include "core/numeric.h"
 #include "core/particle_store.h"
-#include "render/particles.h"
+#include "render/emitter.h"
 
 namespace Cmd {
 

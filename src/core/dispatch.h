@@ -4,6 +4,8 @@
 // finds a callable entry. One name serves every table; the table's pointer type picks the form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Event {
@@ -24,5 +26,13 @@ inline void NoOp(int32_t /*eventIndex*/, int32_t, int32_t, int32_t, int32_t, int
 // for drawing.
 inline void NoOp(Event::Emitter* /*body*/, int32_t /*particle*/) {}
 inline void NoOp(Event::Emitter* /*owner*/, int32_t /*particle*/, Event::Emitter* /*style*/) {}
+
+// A dispatch table of N slots of the pointer type Fn, every slot NoOp (the type picks the form).
+template <typename Fn, size_t N>
+constexpr std::array<Fn, N> NoOpTable() {
+  std::array<Fn, N> t{};
+  t.fill(static_cast<Fn>(NoOp));
+  return t;
+}
 
 }  // namespace Dispatch

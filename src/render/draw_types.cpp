@@ -36,49 +36,19 @@ bool NonEmptyInside(const platform::Surface& s, int32_t x1, int32_t y1, int32_t 
   return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2 && x2 <= s.width() && y2 <= s.height();
 }
 
-// Draws into the work sprite for the time of one call, then puts the draw target back.
-template <typename F>
-void IntoWorkSprite(platform::Surface* work, F&& draw) {
-  platform::Surface* saved = elDraw::drawTarget;
-  elDraw::drawTarget = work;
-  draw();
-  elDraw::drawTarget = saved;
-}
-
-// ---- The depth twins of the software blitters.
-
-struct Bits16 {
-  static constexpr auto Half = elDraw::BlitHalf16;
-  static constexpr auto Alpha = elDraw::BlitAlpha16;
-  static constexpr auto Add = elDraw::BlitAdd16;
-  static constexpr auto AddScaled = elDraw::BlitAddScaled16;
-  static constexpr auto Rotate = elDraw::BlitRotate16;
-  static constexpr auto RotateZoom = elDraw::BlitRotateZoom16;
-  static constexpr auto RotateZoomAlpha = elDraw::BlitRotateZoomAlpha16;
-  static constexpr auto RotateZoomAdd = elDraw::BlitRotateZoomAdd16;
-};
-struct Bits32 {
-  static constexpr auto Half = elDraw::BlitHalf32;
-  static constexpr auto Alpha = elDraw::BlitAlpha32;
-  static constexpr auto Add = elDraw::BlitAdd32;
-  static constexpr auto AddScaled = elDraw::BlitAddScaled32;
-  static constexpr auto Rotate = elDraw::BlitRotate32;
-  static constexpr auto RotateZoom = elDraw::BlitRotateZoom32;
-  static constexpr auto RotateZoomAlpha = elDraw::BlitRotateZoomAlpha32;
-  static constexpr auto RotateZoomAdd = elDraw::BlitRotateZoomAdd32;
-};
-
 // How a picture lands on its destination, for the forms that differ only in that.
 enum class Put { Keyed, Opaque, Half, Add, Alpha, AddScaled };
 
-template <typename D, Put put>
+// Bits: the depth, 16 or 32, whose software blitters the blending forms use.
+template <int32_t Bits, Put put>
 void PutRect(int32_t x, int32_t y, float factor, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  constexpr const elDraw::SoftBlits& D = elDraw::SoftBlitsOf(Bits);
   if constexpr (put == Put::Keyed) elDraw::BltKeyed(x, y, slot, sx1, sy1, sx2, sy2);
   if constexpr (put == Put::Opaque) elDraw::BltOpaque(x, y, slot, sx1, sy1, sx2, sy2);
-  if constexpr (put == Put::Half) D::Half(x, y, slot, sx1, sy1, sx2, sy2);
-  if constexpr (put == Put::Add) D::Add(x, y, slot, sx1, sy1, sx2, sy2);
-  if constexpr (put == Put::Alpha) D::Alpha(x, y, factor, slot, sx1, sy1, sx2, sy2);
-  if constexpr (put == Put::AddScaled) D::AddScaled(x, y, factor, slot, sx1, sy1, sx2, sy2);
+  if constexpr (put == Put::Half) D.half(x, y, slot, sx1, sy1, sx2, sy2);
+  if constexpr (put == Put::Add) D.add(x, y, slot, sx1, sy1, sx2, sy2);
+  if constexpr (put == Put::Alpha) D.alpha(x, y, factor, slot, sx1, sy1, sx2, sy2);
+  if constexpr (put == Put::AddScaled) D.addScaled(x, y, factor, slot, sx1, sy1, sx2, sy2);
 }
 
 // ---- Plain blits (0, 1, 14, 15, 39).
@@ -97,14 +67,14 @@ void PlainBlit(int32_t n) {
   if (r == nullptr || !BlinkShows(blink)) return;
   const int32_t slot = BlitSprite(*r);
   if (slot == 0) return;
-  PutRect<Bits16, put>(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), 0.0f, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2,
-                       r->dDrawY2);
+  PutRect<16, put>(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), 0.0f, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2,
+                   r->dDrawY2);
 }
 
 // ---- Composed blends (4, 5, 20, 21): the background under the cell is fetched into the work sprite by
 // one fast copy, the cell is blended into it there, and the square goes back by another.
 
-template <typename D, Put put>
+template <int32_t Bits, Put put>
 void Composed(int32_t n) {
   const ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
@@ -118,16 +88,17 @@ void Composed(int32_t n) {
   // A cell larger than the work sprite cannot be fetched into it whole, and the square put back would
   // carry what an earlier draw left there: such a cell blends in place, which looks the same.
   if (r->cellW > work->width() || r->cellH > work->height()) {
-    PutRect<D, put>(x, y, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+    PutRect<Bits, put>(x, y, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
     return;
   }
 
   const platform::Rect savedClip = elDraw::clipRect;
   elDraw::clipRect = platform::Rect{0, 0, Engine::gameWidth, Engine::gameHeight};
   elDraw::CopyTargetToObject(Engine::workSprite, x, y, static_cast<int32_t>(x2), static_cast<int32_t>(y2));
-  IntoWorkSprite(work, [&] {
-    PutRect<D, put>(0, 0, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
-  });
+  {
+    elDraw::TargetScope into(work);
+    PutRect<Bits, put>(0, 0, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+  }
   elDraw::clipRect = savedClip;
   elDraw::BltOpaque(x, y, Engine::workSprite, 0, 0, r->cellW, r->cellH);
 }
@@ -135,7 +106,7 @@ void Composed(int32_t n) {
 // ---- Stretch first (2, 3, 16..19, 23, 33, 34): the cell is stretched into the work sprite, which is then
 // put centred on the cell; the blending forms blend straight onto the target.
 
-template <typename D, Put put, Blink blink>
+template <int32_t Bits, Put put, Blink blink>
 void Stretched(int32_t n) {
   const ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
@@ -150,21 +121,22 @@ void Stretched(int32_t n) {
   if (soft == nullptr || !NonEmptyInside(*soft, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2) ||
       !NonEmptyInside(*work, 0, 0, r->dSXsiz, r->dSYsiz))
     return;
-  IntoWorkSprite(work, [&] {
+  {
+    elDraw::TargetScope into(work);
     elDraw::BltStretch(0, 0, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2, r->dSXsiz, r->dSYsiz);
-  });
+  }
   const int64_t halfW = (static_cast<int64_t>(r->dSXsiz) - r->cellW) >> 1;
   const int64_t halfH = (static_cast<int64_t>(r->dSYsiz) - r->cellH) >> 1;
   const int32_t x = DrawPos(r->dXdwpos - static_cast<float>(halfW));
   const int32_t y = DrawPos(r->dYdwpos - static_cast<float>(halfH));
-  PutRect<D, put>(x, y, BlendFactor(r->dBlend), Engine::workSprite, 0, 0, r->dSXsiz, r->dSYsiz);
+  PutRect<Bits, put>(x, y, BlendFactor(r->dBlend), Engine::workSprite, 0, 0, r->dSXsiz, r->dSYsiz);
 }
 
 // ---- Rotation (6, 7, 29, 30).
 
 enum class Turn { Plain, Zoom, ZoomAlpha, ZoomAdd };
 
-template <typename D, Turn turn>
+template <int32_t Bits, Turn turn>
 void Rotated(int32_t n) {
   ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
@@ -178,12 +150,13 @@ void Rotated(int32_t n) {
   }
   const int32_t slot = SoftSprite(*r);
   if (slot == 0) return;
+  constexpr const elDraw::SoftBlits& D = elDraw::SoftBlitsOf(Bits);
   const int64_t x = DrawPos(r->dXdwpos), y = DrawPos(r->dYdwpos);
   const int64_t w = r->cellW, h = r->cellH;
   if constexpr (turn == Turn::Plain) {
     if (!FitsInt32(x + w) || !FitsInt32(y + h)) return;
-    D::Rotate(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
-              static_cast<int32_t>(y + h), degrees, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+    D.rotate(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+             static_cast<int32_t>(y + h), degrees, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
   } else {
     const float z = ZoomFactor(r->dZoom);
     // The zoomed picture stays centred on the cell.
@@ -194,19 +167,19 @@ void Rotated(int32_t n) {
     const int32_t bx1 = static_cast<int32_t>(left), by1 = static_cast<int32_t>(top);
     const int32_t bx2 = static_cast<int32_t>(right), by2 = static_cast<int32_t>(bottom);
     if constexpr (turn == Turn::Zoom)
-      D::RotateZoom(bx1, by1, bx2, by2, degrees, z, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+      D.rotateZoom(bx1, by1, bx2, by2, degrees, z, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
     if constexpr (turn == Turn::ZoomAlpha)
-      D::RotateZoomAlpha(bx1, by1, bx2, by2, degrees, z, BlendFactor(r->dBlend), slot, r->dDrawX1, r->dDrawY1,
-                         r->dDrawX2, r->dDrawY2);
+      D.rotateZoomAlpha(bx1, by1, bx2, by2, degrees, z, BlendFactor(r->dBlend), slot, r->dDrawX1, r->dDrawY1,
+                        r->dDrawX2, r->dDrawY2);
     if constexpr (turn == Turn::ZoomAdd)
-      D::RotateZoomAdd(bx1, by1, bx2, by2, degrees, z, BlendFactor(r->dBlend), slot, r->dDrawX1, r->dDrawY1,
-                       r->dDrawX2, r->dDrawY2);
+      D.rotateZoomAdd(bx1, by1, bx2, by2, degrees, z, BlendFactor(r->dBlend), slot, r->dDrawX1, r->dDrawY1,
+                      r->dDrawX2, r->dDrawY2);
   }
 }
 
 // ---- Digits (22, 31, 32): `l0` in decimal, units digit at the draw position, the others leftward.
 
-template <typename D, Put put>
+template <int32_t Bits, Put put>
 void Digits(int32_t n) {
   const ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
@@ -233,8 +206,8 @@ void Digits(int32_t n) {
     if (!FitsInt32(at) || !FitsInt32(y) || !FitsInt32(sx) || !FitsInt32(sy) || !FitsInt32(sx + w) ||
         !FitsInt32(sy + h))
       return;
-    PutRect<D, put>(static_cast<int32_t>(at), static_cast<int32_t>(y), factor, slot, static_cast<int32_t>(sx),
-                    static_cast<int32_t>(sy), static_cast<int32_t>(sx + w), static_cast<int32_t>(sy + h));
+    PutRect<Bits, put>(static_cast<int32_t>(at), static_cast<int32_t>(y), factor, slot, static_cast<int32_t>(sx),
+                       static_cast<int32_t>(sy), static_cast<int32_t>(sx + w), static_cast<int32_t>(sy + h));
   };
   for (int k = 1; k <= count; ++k) glyph(digits[k - 1], x - (k - 1) * advance);
   if (r->l[0] < 0) glyph(10, x - count * advance);
@@ -252,11 +225,11 @@ void Keyed(int32_t n) { PlainBlit<Put::Keyed, Blink::Always>(n); }
 void Opaque(int32_t n) { PlainBlit<Put::Opaque, Blink::Always>(n); }
 void KeyedBlinkA(int32_t n) { PlainBlit<Put::Keyed, Blink::WhileSet>(n); }
 void KeyedBlinkB(int32_t n) { PlainBlit<Put::Keyed, Blink::WhileClear>(n); }
-void ScaledKeyed(int32_t n) { Stretched<Bits16, Put::Keyed, Blink::Always>(n); }
-void ScaledOpaque(int32_t n) { Stretched<Bits16, Put::Opaque, Blink::Always>(n); }
-void ScaledBlinkA(int32_t n) { Stretched<Bits16, Put::Keyed, Blink::WhileSet>(n); }
-void ScaledBlinkB(int32_t n) { Stretched<Bits16, Put::Keyed, Blink::WhileClear>(n); }
-void Number(int32_t n) { Digits<Bits16, Put::Keyed>(n); }
+void ScaledKeyed(int32_t n) { Stretched<16, Put::Keyed, Blink::Always>(n); }
+void ScaledOpaque(int32_t n) { Stretched<16, Put::Opaque, Blink::Always>(n); }
+void ScaledBlinkA(int32_t n) { Stretched<16, Put::Keyed, Blink::WhileSet>(n); }
+void ScaledBlinkB(int32_t n) { Stretched<16, Put::Keyed, Blink::WhileClear>(n); }
+void Number(int32_t n) { Digits<16, Put::Keyed>(n); }
 
 // Row effects (10, 11, 12): the blit layer walks only the rows the picture has, so a cell of a
 // billion rows costs no more than the picture's own rows.
@@ -314,34 +287,34 @@ void Roll(int32_t n) {
            CellOf(*r), *r);
 }
 
-void Alpha16(int32_t n) { Composed<Bits16, Put::Alpha>(n); }
-void Alpha32(int32_t n) { Composed<Bits32, Put::Alpha>(n); }
-void Half16(int32_t n) { Composed<Bits16, Put::Half>(n); }
-void Half32(int32_t n) { Composed<Bits32, Put::Half>(n); }
-void AddFactor16(int32_t n) { Composed<Bits16, Put::AddScaled>(n); }
-void AddFactor32(int32_t n) { Composed<Bits32, Put::AddScaled>(n); }
-void Add16(int32_t n) { Composed<Bits16, Put::Add>(n); }
-void Add32(int32_t n) { Composed<Bits32, Put::Add>(n); }
-void ScaledHalf16(int32_t n) { Stretched<Bits16, Put::Half, Blink::Always>(n); }
-void ScaledHalf32(int32_t n) { Stretched<Bits32, Put::Half, Blink::Always>(n); }
-void ScaledAdd16(int32_t n) { Stretched<Bits16, Put::Add, Blink::Always>(n); }
-void ScaledAdd32(int32_t n) { Stretched<Bits32, Put::Add, Blink::Always>(n); }
-void ScaledAlpha16(int32_t n) { Stretched<Bits16, Put::Alpha, Blink::Always>(n); }
-void ScaledAlpha32(int32_t n) { Stretched<Bits32, Put::Alpha, Blink::Always>(n); }
-void ScaledAddFactor16(int32_t n) { Stretched<Bits16, Put::AddScaled, Blink::Always>(n); }
-void ScaledAddFactor32(int32_t n) { Stretched<Bits32, Put::AddScaled, Blink::Always>(n); }
-void Rotate16(int32_t n) { Rotated<Bits16, Turn::Plain>(n); }
-void Rotate32(int32_t n) { Rotated<Bits32, Turn::Plain>(n); }
-void RotateZoom16(int32_t n) { Rotated<Bits16, Turn::Zoom>(n); }
-void RotateZoom32(int32_t n) { Rotated<Bits32, Turn::Zoom>(n); }
-void RotateZoomAlpha16(int32_t n) { Rotated<Bits16, Turn::ZoomAlpha>(n); }
-void RotateZoomAlpha32(int32_t n) { Rotated<Bits32, Turn::ZoomAlpha>(n); }
-void RotateZoomAddFactor16(int32_t n) { Rotated<Bits16, Turn::ZoomAdd>(n); }
-void RotateZoomAddFactor32(int32_t n) { Rotated<Bits32, Turn::ZoomAdd>(n); }
-void NumberAlpha16(int32_t n) { Digits<Bits16, Put::Alpha>(n); }
-void NumberAlpha32(int32_t n) { Digits<Bits32, Put::Alpha>(n); }
-void NumberAddFactor16(int32_t n) { Digits<Bits16, Put::AddScaled>(n); }
-void NumberAddFactor32(int32_t n) { Digits<Bits32, Put::AddScaled>(n); }
+void Alpha16(int32_t n) { Composed<16, Put::Alpha>(n); }
+void Alpha32(int32_t n) { Composed<32, Put::Alpha>(n); }
+void Half16(int32_t n) { Composed<16, Put::Half>(n); }
+void Half32(int32_t n) { Composed<32, Put::Half>(n); }
+void AddFactor16(int32_t n) { Composed<16, Put::AddScaled>(n); }
+void AddFactor32(int32_t n) { Composed<32, Put::AddScaled>(n); }
+void Add16(int32_t n) { Composed<16, Put::Add>(n); }
+void Add32(int32_t n) { Composed<32, Put::Add>(n); }
+void ScaledHalf16(int32_t n) { Stretched<16, Put::Half, Blink::Always>(n); }
+void ScaledHalf32(int32_t n) { Stretched<32, Put::Half, Blink::Always>(n); }
+void ScaledAdd16(int32_t n) { Stretched<16, Put::Add, Blink::Always>(n); }
+void ScaledAdd32(int32_t n) { Stretched<32, Put::Add, Blink::Always>(n); }
+void ScaledAlpha16(int32_t n) { Stretched<16, Put::Alpha, Blink::Always>(n); }
+void ScaledAlpha32(int32_t n) { Stretched<32, Put::Alpha, Blink::Always>(n); }
+void ScaledAddFactor16(int32_t n) { Stretched<16, Put::AddScaled, Blink::Always>(n); }
+void ScaledAddFactor32(int32_t n) { Stretched<32, Put::AddScaled, Blink::Always>(n); }
+void Rotate16(int32_t n) { Rotated<16, Turn::Plain>(n); }
+void Rotate32(int32_t n) { Rotated<32, Turn::Plain>(n); }
+void RotateZoom16(int32_t n) { Rotated<16, Turn::Zoom>(n); }
+void RotateZoom32(int32_t n) { Rotated<32, Turn::Zoom>(n); }
+void RotateZoomAlpha16(int32_t n) { Rotated<16, Turn::ZoomAlpha>(n); }
+void RotateZoomAlpha32(int32_t n) { Rotated<32, Turn::ZoomAlpha>(n); }
+void RotateZoomAddFactor16(int32_t n) { Rotated<16, Turn::ZoomAdd>(n); }
+void RotateZoomAddFactor32(int32_t n) { Rotated<32, Turn::ZoomAdd>(n); }
+void NumberAlpha16(int32_t n) { Digits<16, Put::Alpha>(n); }
+void NumberAlpha32(int32_t n) { Digits<32, Put::Alpha>(n); }
+void NumberAddFactor16(int32_t n) { Digits<16, Put::AddScaled>(n); }
+void NumberAddFactor32(int32_t n) { Digits<32, Put::AddScaled>(n); }
 
 namespace {
 

@@ -149,13 +149,13 @@ void Tiles(float speedX, float speedY, float x, float y, int32_t image, Cell c, 
                [&](int64_t tx, int64_t ty) { Opaque(tx, ty, work, 0, top, b.bw, top + b.bh); });
       elDraw::clipRect.bottom = savedBottom;
     } else {
-      platform::Surface* saved = elDraw::drawTarget;
       platform::Surface* target = elDraw::ObjectSurface(work);
       if (target != nullptr) {
-        elDraw::drawTarget = target;
-        for (int64_t j = 0; j < b.cy; ++j)
-          for (int64_t i = 0; i < b.cx; ++i) Opaque(i * w, j * h, image, c.sx1, c.sy1, c.sx2, c.sy2);
-        elDraw::drawTarget = saved;
+        {
+          elDraw::TargetScope into(target);
+          for (int64_t j = 0; j < b.cy; ++j)
+            for (int64_t i = 0; i < b.cx; ++i) Opaque(i * w, j * h, image, c.sx1, c.sy1, c.sx2, c.sy2);
+        }
         EachTile(sx, sy, b.bw, b.bh, [&](int64_t tx, int64_t ty) { Keyed(tx, ty, work, 0, 0, b.bw, b.bh); });
       }
     }

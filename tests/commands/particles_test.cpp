@@ -4,7 +4,7 @@
 
 #include "core/angles.h"
 #include "core/particle_store.h"
-#include "render/particles.h"
+#include "render/particle_motion.h"
 #include "support/script_fixture.h"
 
 using namespace testing_script;

@@ -11,6 +11,7 @@
 #include "core/angles.h"
 #include "core/dispatch.h"
 #include "media/draw/blit_soft.h"
+#include "media/draw/display.h"
 #include "render/render_state.h"
 #include "support/render_fixture.h"
 
@@ -395,11 +396,11 @@ TEST_P(DrawTypeTest, ComposedBlendsEqualBlendingInPlace) {
       ObjDraw::Draw(0);
       auto expected = platform::Surface::create(kW, kH, GetParam());
       background(*expected);
-      platform::Surface* target = elDraw::drawTarget;
-      elDraw::drawTarget = expected.get();
-      c.direct(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), ObjDraw::BlendFactor(37),
-               scene.softSlots[static_cast<size_t>(p.image)], 0, 0, p.w, 4);
-      elDraw::drawTarget = target;
+      {
+        elDraw::TargetScope into(expected.get());
+        c.direct(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), ObjDraw::BlendFactor(37),
+                 scene.softSlots[static_cast<size_t>(p.image)], 0, 0, p.w, 4);
+      }
       EXPECT_TRUE(probe::sameContents(*scene.draw.target, *expected))
           << "dDrawFn " << c.drawFn << " at " << p.x << "," << p.y << " width " << p.w << "\n"
           << probe::dump(*scene.draw.target) << "vs\n"

@@ -1,4 +1,6 @@
-#include "render/particles.h"
+#include "render/emitter.h"
+#include "render/particle_draw.h"
+#include "render/particle_motion.h"
 
 #include <gtest/gtest.h>
 

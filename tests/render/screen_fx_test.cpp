@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "media/draw/display.h"
 #include "render/draw_types.h"
 #include "support/render_fixture.h"
 
@@ -171,10 +172,10 @@ TEST_P(ScreenFxTest, TileScrollOpaqueBuildsItsBlockInTheWorkSpritesBottomRows) {
   r.tileScrollX = r.tileScrollY = 0.0f;
   const int32_t slot = Scene::ImageSprite(big.addImage(*probe::coordSurface(16, 2, GetParam())));
   platform::Surface& work = *elDraw::SpriteTable[RenderScene::kWorkSlot].surface;
-  platform::Surface* saved = elDraw::drawTarget;
-  elDraw::drawTarget = &work;
-  Fx::TileScrollOpaque(0.0f, 0.0f, 0.0f, 0.0f, slot, {0, 0, 16, 2}, r);
-  elDraw::drawTarget = saved;
+  {
+    elDraw::TargetScope into(&work);
+    Fx::TileScrollOpaque(0.0f, 0.0f, 0.0f, 0.0f, slot, {0, 0, 16, 2}, r);
+  }
   EXPECT_EQ(elDraw::clipRect.bottom, 8);  // restored
   EXPECT_EQ(probe::get(work, 17, 0), coord(1, 0));
   EXPECT_EQ(probe::get(work, 5, 7), coord(5, 1));

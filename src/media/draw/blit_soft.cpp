@@ -2,407 +2,28 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "core/numeric.h"
+#include "media/draw/blit_kernels.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 
 namespace elDraw {
 
+bool blitWideVectors = kernels::processorHasAvx2();
+
 namespace {
 
-inline int32_t truncX86(float f) { return Num::TruncToInt(f); }
-
-// The display format's channels, copied into locals for a call so that pixel stores (which may alias
-// anything under -fno-strict-aliasing) do not force them to be re-read per pixel.
-struct Channels {
-  uint32_t shift[3];
-  uint32_t max[3];
-  static Channels current() {
-    Channels ch;
-    for (int c = 0; c < 3; ++c) {
-      ch.shift[c] = channelShift[c];
-      ch.max[c] = channelMax[c];
-    }
-    return ch;
-  }
-  uint32_t get(uint32_t pixel, int c) const { return (pixel >> shift[c]) & max[c]; }
-};
-
-// Per-pixel operations. Each returns the new destination value for a non-zero source pixel.
-template <typename P>
-struct HalfOp {
-  uint32_t mask;
-  P operator()(P s, P d) const { return static_cast<P>(((s >> 1) & mask) + ((d >> 1) & mask)); }
-};
-
-template <typename P>
-struct AddOp {
-  Channels ch;
-  P operator()(P s, P d) const {
-    uint32_t out = 0;
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t v = std::min(ch.get(d, c) + ch.get(s, c), ch.max[c]);
-      out |= v << ch.shift[c];
-    }
-    return static_cast<P>(out);
-  }
-};
-
-// Alpha blend: d * (1 - a) + s * a per channel, truncated; as unsigned above the maximum becomes the
-// maximum. InRange: a lies in 0..1, so every result is already in 0..max and converts directly.
-template <typename P, bool InRange>
-struct AlphaOp {
-  Channels ch;
-  float a, b;
-  P operator()(P s, P d) const {
-    uint32_t out = 0;
-    for (int c = 0; c < 3; ++c) {
-      const float f = static_cast<float>(ch.get(d, c)) * b + static_cast<float>(ch.get(s, c)) * a;
-      uint32_t v;
-      if constexpr (InRange)
-        v = static_cast<uint32_t>(static_cast<int32_t>(f));
-      else
-        v = static_cast<uint32_t>(truncX86(f));
-      out |= std::min(v, ch.max[c]) << ch.shift[c];
-    }
-    return static_cast<P>(out);
-  }
-};
-
-// Scaled add: d + trunc(s * a) per channel; as unsigned above the maximum becomes the maximum.
-template <typename P, bool InRange>
-struct AddScaledOp {
-  Channels ch;
-  float a;
-  P operator()(P s, P d) const {
-    uint32_t out = 0;
-    for (int c = 0; c < 3; ++c) {
-      const float f = static_cast<float>(ch.get(s, c)) * a;
-      const int32_t add = InRange ? static_cast<int32_t>(f) : truncX86(f);
-      const uint32_t v = ch.get(d, c) + static_cast<uint32_t>(add);
-      out |= std::min(v, ch.max[c]) << ch.shift[c];
-    }
-    return static_cast<P>(out);
-  }
-};
-
-struct CopyOp {
-  template <typename P>
-  P operator()(P s, P) const {
-    return s;
-  }
-};
-
-// The 8-8-8 layout (red at 16, green at 8, blue at 0) of the 32-bit display, four pixels at a time.
-// Each channel goes through exactly the single-precision products and the truncation of the scalar
-// ops above, so the results are bit for bit the same; the scalar op finishes each row.
-bool isLayout888(const Channels& ch) {
-  return ch.shift[0] == 16 && ch.shift[1] == 8 && ch.shift[2] == 0 && ch.max[0] == 255 && ch.max[1] == 255 &&
-         ch.max[2] == 255;
-}
-
-#if defined(__SSE2__)
-inline __m128i keepWhereSourceZero(__m128i s, __m128i d, __m128i result) {
-  const __m128i transparent = _mm_cmpeq_epi32(s, _mm_setzero_si128());
-  return _mm_or_si128(_mm_and_si128(transparent, d), _mm_andnot_si128(transparent, result));
-}
-
-#endif
-
-#if defined(__x86_64__)
-// Eight pixels at a time where the processor has AVX2; the same products, sums and truncations.
-__attribute__((target("avx2"))) inline __m256i alphaChannel8(__m256i s8, __m256i d8, int shift, __m256 va,
-                                                             __m256 vb) {
-  const __m256i byte = _mm256_set1_epi32(0xFF);
-  const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s8, shift), byte);
-  const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d8, shift), byte);
-  const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dc), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(sc), va));
-  return _mm256_cvttps_epi32(f);
-}
-
-__attribute__((target("avx2"))) int64_t alpha888Avx2(const uint32_t* s, uint32_t* d, int64_t w, float a, float b) {
-  int64_t col = 0;
-  const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b);
-  const __m256i zero = _mm256_setzero_si256();
-  for (; col + 8 <= w; col += 8) {
-    const __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + col));
-    const __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + col));
-    const __m256i blended =
-        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(alphaChannel8(s8, d8, 16, va, vb), 16),
-                                        _mm256_slli_epi32(alphaChannel8(s8, d8, 8, va, vb), 8)),
-                        alphaChannel8(s8, d8, 0, va, vb));
-    const __m256i transparent = _mm256_cmpeq_epi32(s8, zero);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + col), _mm256_blendv_epi8(blended, d8, transparent));
-  }
-  return col;
-}
-
-__attribute__((target("avx2"))) int64_t add888Avx2(const uint32_t* s, uint32_t* d, int64_t w) {
-  int64_t col = 0;
-  const __m256i channels = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i zero = _mm256_setzero_si256();
-  for (; col + 8 <= w; col += 8) {
-    const __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + col));
-    const __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + col));
-    const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d8, _mm256_and_si256(s8, channels)), channels);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + col),
-                        _mm256_blendv_epi8(sum, d8, _mm256_cmpeq_epi32(s8, zero)));
-  }
-  return col;
-}
-
-bool detectAvx2() {
-  __builtin_cpu_init();  // this runs during static initialisation
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHaveAvx2 = detectAvx2();
-}  // namespace
-bool blitWideVectors = kHaveAvx2;
-namespace {
-#else
-const bool kHaveAvx2 = false;
-}  // namespace
-bool blitWideVectors = false;
-namespace {
-int64_t alpha888Avx2(const uint32_t*, uint32_t*, int64_t, float, float) { return 0; }
-int64_t add888Avx2(const uint32_t*, uint32_t*, int64_t) { return 0; }
-#endif
-
-struct Alpha888Op : AlphaOp<uint32_t, true> {
-  bool avx2 = kHaveAvx2;
-  int64_t row(const uint32_t* s, uint32_t* d, int64_t w) const {
-    if (avx2) return alpha888Avx2(s, d, w, a, b);
-    int64_t col = 0;
-#if defined(__SSE2__)
-    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    // One channel of four pixels at a time, as floats: d * b + s * a, truncated.
-    auto channel = [&](__m128i s4, __m128i d4, int shift) {
-      const __m128i sc = _mm_and_si128(_mm_srli_epi32(s4, shift), byte);
-      const __m128i dc = _mm_and_si128(_mm_srli_epi32(d4, shift), byte);
-      const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), vb), _mm_mul_ps(_mm_cvtepi32_ps(sc), va));
-      // a in 0..1 keeps every result inside 0..255, so no clamp is needed.
-      return _mm_cvttps_epi32(f);
-    };
-    for (; col + 4 <= w; col += 4) {
-      const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
-      const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
-      const __m128i blended = _mm_or_si128(
-          _mm_or_si128(_mm_slli_epi32(channel(s4, d4, 16), 16), _mm_slli_epi32(channel(s4, d4, 8), 8)),
-          channel(s4, d4, 0));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), keepWhereSourceZero(s4, d4, blended));
-    }
-#endif
-    return col;
-  }
-};
-
-struct Add888Op : AddOp<uint32_t> {
-  bool avx2 = kHaveAvx2;
-  int64_t row(const uint32_t* s, uint32_t* d, int64_t w) const {
-    if (avx2) return add888Avx2(s, d, w);
-    int64_t col = 0;
-#if defined(__SSE2__)
-    const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
-    for (; col + 4 <= w; col += 4) {
-      const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
-      const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
-      // Byte-wise saturating add is the per-channel clamp at 255; the top byte is cleared.
-      const __m128i sum = _mm_and_si128(_mm_adds_epu8(d4, _mm_and_si128(s4, channels)), channels);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), keepWhereSourceZero(s4, d4, sum));
-    }
-#endif
-    return col;
-  }
-};
-
-// The 16-bit formats, eight pixels at a time, with the channel layout from the tables (5-6-5 or 5-5-5).
-// Channel values stay small enough for 16-bit lanes in the add, and every channel goes through the
-// same single-precision products and truncation as the scalar op in the blend.
-bool fitsVector16(const Channels& ch) { return ch.max[0] <= 0x3FFF && ch.max[1] <= 0x3FFF && ch.max[2] <= 0x3FFF; }
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int64_t alpha16Avx2(const uint16_t* s, uint16_t* d, int64_t w, const Channels& ch,
-                                                    float a, float b) {
-  int64_t col = 0;
-  const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b);
-  for (; col + 8 <= w; col += 8) {
-    const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
-    const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
-    const __m256i s8 = _mm256_cvtepu16_epi32(s16), d8 = _mm256_cvtepu16_epi32(d16);
-    __m256i out = _mm256_setzero_si256();
-    for (int c = 0; c < 3; ++c) {
-      const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
-      const __m256i mx = _mm256_set1_epi32(static_cast<int>(ch.max[c]));
-      const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
-      const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
-      const __m256 f =
-          _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dc), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(sc), va));
-      out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_cvttps_epi32(f), count));
-    }
-    const __m128i blended = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
-    const __m128i transparent = _mm_cmpeq_epi16(s16, _mm_setzero_si128());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
-                     _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, blended)));
-  }
-  return col;
-}
-#else
-int64_t alpha16Avx2(const uint16_t*, uint16_t*, int64_t, const Channels&, float, float) { return 0; }
-#endif
-
-struct Alpha16VecOp : AlphaOp<uint16_t, true> {
-  bool avx2 = false;
-  int64_t row(const uint16_t* s, uint16_t* d, int64_t w) const {
-    if (avx2) return alpha16Avx2(s, d, w, ch, a, b);
-    int64_t col = 0;
-#if defined(__SSE2__)
-    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
-    const __m128i zero = _mm_setzero_si128();
-    // Four pixels widened to 32-bit lanes.
-    auto blend4 = [&](__m128i s4, __m128i d4) {
-      __m128i out = zero;
-      for (int c = 0; c < 3; ++c) {
-        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
-        const __m128i mx = _mm_set1_epi32(static_cast<int>(ch.max[c]));
-        const __m128i sc = _mm_and_si128(_mm_srl_epi32(s4, count), mx);
-        const __m128i dc = _mm_and_si128(_mm_srl_epi32(d4, count), mx);
-        const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), vb), _mm_mul_ps(_mm_cvtepi32_ps(sc), va));
-        out = _mm_or_si128(out, _mm_sll_epi32(_mm_cvttps_epi32(f), count));
-      }
-      // Sign-extend the low 16 bits so that the signed pack keeps them as they are.
-      return _mm_srai_epi32(_mm_slli_epi32(out, 16), 16);
-    };
-    for (; col + 8 <= w; col += 8) {
-      const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
-      const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
-      const __m128i blended = _mm_packs_epi32(blend4(_mm_unpacklo_epi16(s16, zero), _mm_unpacklo_epi16(d16, zero)),
-                                              blend4(_mm_unpackhi_epi16(s16, zero), _mm_unpackhi_epi16(d16, zero)));
-      const __m128i transparent = _mm_cmpeq_epi16(s16, zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
-                       _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, blended)));
-    }
-#endif
-    return col;
-  }
-};
-
-struct Add16VecOp : AddOp<uint16_t> {
-  int64_t row(const uint16_t* s, uint16_t* d, int64_t w) const {
-    int64_t col = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; col + 8 <= w; col += 8) {
-      const __m128i s16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
-      const __m128i d16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
-      __m128i out = zero;
-      for (int c = 0; c < 3; ++c) {
-        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
-        const __m128i mx = _mm_set1_epi16(static_cast<int16_t>(ch.max[c]));
-        const __m128i sc = _mm_and_si128(_mm_srl_epi16(s16, count), mx);
-        const __m128i dc = _mm_and_si128(_mm_srl_epi16(d16, count), mx);
-        out = _mm_or_si128(out, _mm_sll_epi16(_mm_min_epi16(_mm_add_epi16(sc, dc), mx), count));
-      }
-      const __m128i transparent = _mm_cmpeq_epi16(s16, zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col),
-                       _mm_or_si128(_mm_and_si128(transparent, d16), _mm_andnot_si128(transparent, out)));
-    }
-#endif
-    return col;
-  }
-};
-
-// Scaled add in groups, for either pixel width and any channel layout whose maxima fit 16-bit lanes:
-// pixels widened to 32-bit lanes, each channel d + trunc(s * a) with the same single-precision product,
-// and a sum above the maximum taken as unsigned (so a negative one too) becomes the maximum.
-#if defined(__x86_64__)
-template <typename P>
-__attribute__((target("avx2"))) inline __m256i load8(const P* p) {
-  if constexpr (sizeof(P) == 4) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  else return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-template <typename P>
-__attribute__((target("avx2"))) inline void store8(P* p, __m256i v) {
-  if constexpr (sizeof(P) == 4)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-  else
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08)));
-}
-
-template <typename P>
-__attribute__((target("avx2"))) int64_t addScaledAvx2(const P* s, P* d, int64_t w, const Channels& ch, float a) {
-  int64_t col = 0;
-  const __m256 va = _mm256_set1_ps(a);
-  const __m256i zero = _mm256_setzero_si256();
-  for (; col + 8 <= w; col += 8) {
-    const __m256i s8 = load8(s + col), d8 = load8(d + col);
-    __m256i out = zero;
-    for (int c = 0; c < 3; ++c) {
-      const __m128i count = _mm_cvtsi32_si128(static_cast<int>(ch.shift[c]));
-      const __m256i mx = _mm256_set1_epi32(static_cast<int>(ch.max[c]));
-      const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
-      const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
-      const __m256i sum = _mm256_add_epi32(dc, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sc), va)));
-      out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(sum, mx), count));
-    }
-    store8(d + col, _mm256_blendv_epi8(out, d8, _mm256_cmpeq_epi32(s8, zero)));
-  }
-  return col;
-}
-#else
-template <typename P>
-int64_t addScaledAvx2(const P*, P*, int64_t, const Channels&, float) { return 0; }
-#endif
-
-template <typename P>
-struct AddScaledVecOp : AddScaledOp<P, true> {
-  bool avx2 = false;
-  int64_t row(const P* s, P* d, int64_t w) const {
-    if (avx2) return addScaledAvx2(s, d, w, this->ch, this->a);
-    int64_t col = 0;
-#if defined(__SSE2__)
-    const __m128 va = _mm_set1_ps(this->a);
-    const __m128i zero = _mm_setzero_si128();
-    for (; col + 4 <= w; col += 4) {
-      __m128i s4, d4;
-      if constexpr (sizeof(P) == 4) {
-        s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + col));
-        d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + col));
-      } else {
-        s4 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + col)), zero);
-        d4 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + col)), zero);
-      }
-      __m128i out = zero;
-      for (int c = 0; c < 3; ++c) {
-        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(this->ch.shift[c]));
-        const __m128i mx = _mm_set1_epi32(static_cast<int>(this->ch.max[c]));
-        const __m128i sc = _mm_and_si128(_mm_srl_epi32(s4, count), mx);
-        const __m128i dc = _mm_and_si128(_mm_srl_epi32(d4, count), mx);
-        const __m128i sum = _mm_add_epi32(dc, _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sc), va)));
-        const __m128i over = _mm_or_si128(_mm_cmpgt_epi32(sum, mx), _mm_cmplt_epi32(sum, zero));
-        const __m128i v = _mm_or_si128(_mm_and_si128(over, mx), _mm_andnot_si128(over, sum));
-        out = _mm_or_si128(out, _mm_sll_epi32(v, count));
-      }
-      const __m128i transparent = _mm_cmpeq_epi32(s4, zero);
-      const __m128i result = _mm_or_si128(_mm_and_si128(transparent, d4), _mm_andnot_si128(transparent, out));
-      if constexpr (sizeof(P) == 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), result);
-      else
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + col),
-                         _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(result, 16), 16), zero));
-    }
-#endif
-    return col;
-  }
-};
+using kernels::Add16VecOp;
+using kernels::Add888Op;
+using kernels::AddOp;
+using kernels::AddScaledOp;
+using kernels::AddScaledVecOp;
+using kernels::Alpha16VecOp;
+using kernels::Alpha888Op;
+using kernels::AlphaOp;
+using kernels::Channels;
+using kernels::CopyOp;
+using kernels::HalfOp;
+using kernels::truncX86;
 
 // Factors for which the float products stay far inside int32, so the plain conversion is exact.
 inline bool alphaInRange(float a) { return a >= 0.0f && a <= 1.0f; }
@@ -466,17 +87,11 @@ int straight(int32_t dx, int32_t dy, int32_t slot, int32_t sx1, int32_t sy1, int
   if (source != nullptr && !sourceInside(*source, sx1, sy1, sx2, sy2)) return 1;
   LockedPair lock(source, target, sizeof(P));
   if (!lock.ok) return 0;
-  for (int64_t row = 0; row < h; ++row) {
-    const P* s = reinterpret_cast<const P*>(lock.src.bits + (sy + row) * lock.src.pitch) + sx;
-    P* d = reinterpret_cast<P*>(lock.dst.bits + (y + row) * lock.dst.pitch) + x;
-    int64_t col = 0;
-    if constexpr (requires { op.row(s, d, w); }) col = op.row(s, d, w);  // whole groups of pixels
-    for (; col < w; ++col) {
-      const P sv = s[col], dv = d[col];
-      const P blended = op(sv, dv);
-      d[col] = sv != 0 ? blended : dv;
-    }
-  }
+  const kernels::Block block{lock.src.bits, lock.src.pitch, sx, sy, lock.dst.bits, lock.dst.pitch, x, y, w, h};
+  if constexpr (requires { op.walk(block); })
+    op.walk(block);  // whole groups of pixels
+  else
+    kernels::walkBlock<P>(block, op);
   return 1;
 }
 
@@ -581,71 +196,10 @@ void columnsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t 
   end = std::min(end, cl + b + 1);
 }
 
-// One row's span of the table walk. Everything the loop uses is a by-value local here: a pixel store
-// may alias anything, so values reached through a pointer (or whose address escaped) would be re-read
-// for every pixel.
-template <typename P, typename Op>
-inline void turnSpan(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C, int32_t S, int32_t uFirst,
-                     int32_t vFirst, const Op& op) {
-  const Op o = op;
-  for (int64_t i = 0; i < n; ++i, U += C, V += S) {
-    const P s = source[zoomRow[V / 360 - vFirst] + zoomColumn[U / 360 - uFirst]];
-    const P dv = d[i];
-    // Branch-free: the sprite's edge crosses every row at columns no predictor learns.
-    const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
-    d[i] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
-  }
-}
-
 // Below this bound on |U| and |V|, U / 360 taken in single precision and truncated is the integer
 // quotient: U converts exactly, and a quotient that is not whole lies at least 1/360 from the nearest
 // whole number, more than the rounding error of a quotient below 2^24 / 360.
 constexpr int64_t kFloatQuotientReach = int64_t{1} << 24;
-
-#if defined(__x86_64__)
-// Eight columns at a time where the processor has AVX2: the quotients and both table look-ups in
-// vectors, the source reads and the op per pixel as in the plain span.
-template <typename P, typename Op>
-__attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V,
-                                                  int32_t C, int32_t S, int32_t uFirst, int32_t vFirst,
-                                                  const Op& op) {
-  const Op o = op;
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(U), _mm256_mullo_epi32(lane, _mm256_set1_epi32(C)));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(V), _mm256_mullo_epi32(lane, _mm256_set1_epi32(S)));
-  const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(C) * 8u));
-  const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(S) * 8u));
-  const __m256i uBase = _mm256_set1_epi32(uFirst), vBase = _mm256_set1_epi32(vFirst);
-  const __m256 k360 = _mm256_set1_ps(360.0f);
-  alignas(32) int32_t at[8];
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i qu = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(u), k360));
-    const __m256i qv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(v), k360));
-    const __m256i column = _mm256_i32gather_epi32(zoomColumn, _mm256_sub_epi32(qu, uBase), 4);
-    const __m256i row = _mm256_i32gather_epi32(zoomRow, _mm256_sub_epi32(qv, vBase), 4);
-    const __m256i index = _mm256_add_epi32(row, column);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    for (int k = 0; k < 8; ++k) {
-      const P s = source[at[k]];
-      const P dv = d[i + k];
-      const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
-      d[i + k] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
-    }
-    u = _mm256_add_epi32(u, stepU);
-    v = _mm256_add_epi32(v, stepV);
-  }
-  if (i < n)
-    turnSpan<P>(d + i, n - i, source, U + C * static_cast<int32_t>(i), V + S * static_cast<int32_t>(i), C, S,
-                uFirst, vFirst, o);
-}
-#else
-template <typename P, typename Op>
-void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C, int32_t S, int32_t uFirst,
-                  int32_t vFirst, const Op& op) {
-  turnSpan<P>(d, n, source, U, V, C, S, uFirst, vFirst, op);
-}
-#endif
 
 // The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
 // the linear U and V, so the inner loop has no bounds test.
@@ -656,7 +210,7 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
   const int64_t uLo = lowestWithQuotient(quMin), uHi = highestWithQuotient(quMax);
   const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
   const P* source = reinterpret_cast<const P*>(src.bits);
-  const int32_t uFirst = static_cast<int32_t>(uBase), vFirst = static_cast<int32_t>(vBase);
+  const kernels::QuotientTables tables{zoomColumn, zoomRow, static_cast<int32_t>(uBase), static_cast<int32_t>(vBase)};
   for (int64_t r = t.rt; r < t.rb; ++r) {
     const int64_t U0 = t.U0(t.cl, r), V0 = t.V0(t.cl, r);
     int64_t first = t.cl, end = t.cr;
@@ -667,9 +221,9 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
     const int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
     P* d = reinterpret_cast<P*>(dst.bits + (t.y1 + r) * dst.pitch) + t.x1 + first;
     if (wide)
-      turnSpanAvx2<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
+      kernels::turnSpanAvx2<P>(d, end - first, source, U, V, C, S, tables, op);
     else
-      turnSpan<P>(d, end - first, source, U, V, C, S, uFirst, vFirst, op);
+      kernels::turnSpan<P>(d, end - first, source, U, V, C, S, tables, op);
   }
 }
 

@@ -43,4 +43,28 @@ int BlitRotateZoomAdd16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
 int BlitRotateZoomAdd32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, float zoom, float a,
                         int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
 
+// The blitters of one depth, for code that picks its depth once: the draw types' 16-bit and 32-bit
+// handlers are one template over this.
+struct SoftBlits {
+  decltype(&BlitHalf16) half;
+  decltype(&BlitAlpha16) alpha;
+  decltype(&BlitAdd16) add;
+  decltype(&BlitAddScaled16) addScaled;
+  decltype(&BlitRotate16) rotate;
+  decltype(&BlitRotateZoom16) rotateZoom;
+  decltype(&BlitRotateZoomAlpha16) rotateZoomAlpha;
+  decltype(&BlitRotateZoomAdd16) rotateZoomAdd;
+};
+
+// One entry per depth: [0] at 16 bits, [1] at 32.
+inline constexpr SoftBlits softBlits[2] = {
+    {BlitHalf16, BlitAlpha16, BlitAdd16, BlitAddScaled16, BlitRotate16, BlitRotateZoom16, BlitRotateZoomAlpha16,
+     BlitRotateZoomAdd16},
+    {BlitHalf32, BlitAlpha32, BlitAdd32, BlitAddScaled32, BlitRotate32, BlitRotateZoom32, BlitRotateZoomAlpha32,
+     BlitRotateZoomAdd32},
+};
+
+// The entry for a depth of 16 or 32 bits.
+constexpr const SoftBlits& SoftBlitsOf(int32_t bits) { return softBlits[bits == 32 ? 1 : 0]; }
+
 }  // namespace elDraw

@@ -10,6 +10,20 @@
 namespace elDraw {
 
 inline platform::Surface* drawTarget = nullptr;  // the back buffer, or a sprite for the time of one call
+
+// Draws into another surface for the time of a scope: the draw target it found is put back when the
+// scope ends, on every path out of it.
+class TargetScope {
+ public:
+  explicit TargetScope(platform::Surface* target) : saved_(drawTarget) { drawTarget = target; }
+  ~TargetScope() { drawTarget = saved_; }
+  TargetScope(const TargetScope&) = delete;
+  TargetScope& operator=(const TargetScope&) = delete;
+
+ private:
+  platform::Surface* saved_;
+};
+
 inline int32_t screenWidth = 0;                  // back buffer size: the game size
 inline int32_t screenHeight = 0;
 inline platform::PixelFormat screenFormat{};     // the back buffer's format (5-6-5 or X8R8G8B8)
