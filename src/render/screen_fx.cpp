@@ -1,6 +1,7 @@
 #include "render/screen_fx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -277,6 +278,52 @@ void FontPrintText(int32_t x, int32_t y, int32_t image, int32_t columns, int32_t
   }
 }
 
+namespace {
+
+// One integer conversion of a data format can show little of itself in the 255 characters of a text:
+// an int32 takes at most 11 digits (octal) behind a sign or "0x", so the zeros of a precision past
+// kMaxPrecision and the padding of a width past kMaxWidth all land past the 255th character. The C
+// formatter still spends time on every one of them (seconds for a width of a billion), so a data
+// format's numbers are cut to these before formatting; what shows stays the same.
+constexpr int64_t kTextRoom = 255;
+constexpr int64_t kMaxPrecision = kTextRoom + 11;
+constexpr int64_t kMaxWidth = kTextRoom + kMaxPrecision + 2;
+// Digits beyond this no longer matter; the number stops growing so that it cannot overflow.
+constexpr int64_t kCountCeiling = int64_t{1} << 40;
+
+int64_t ReadCount(const char*& p) {
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = std::min(v * 10 + (*p - '0'), kCountCeiling);
+  return v;
+}
+
+// The conversion spec for the C formatter: each flag once, the cut width and precision, no length
+// modifier (the value is an int). A precision cut by k characters cuts the width by k as well, so the
+// padding in front of the digits keeps its length.
+void IntConversionSpec(char (&spec)[32], const char* flags, size_t flagCount, int64_t width, int64_t precision,
+                       char letter) {
+  if (letter == 'c') precision = -1;  // a precision means nothing to a character
+  if (precision > kMaxPrecision) {
+    width -= precision - kMaxPrecision;
+    precision = kMaxPrecision;
+  }
+  width = std::min(width, kMaxWidth);
+  char* at = spec;
+  *at++ = '%';
+  for (const char* f = "-+ #0"; *f != 0; ++f)
+    if (std::memchr(flags, *f, flagCount) != nullptr) *at++ = *f;
+  char* const end = spec + sizeof spec - 2;  // room for the letter and the terminator
+  if (width > 0) at = std::to_chars(at, end, width).ptr;
+  if (precision >= 0) {
+    *at++ = '.';
+    at = std::to_chars(at, end, precision).ptr;
+  }
+  *at++ = letter;
+  *at = 0;
+}
+
+}  // namespace
+
 void FormatDataText(char (&out)[256], const char* format, int32_t value) {
   size_t n = 0;
   auto put = [&](const char* s, size_t len) {
@@ -292,9 +339,12 @@ void FormatDataText(char (&out)[256], const char* format, int32_t value) {
     }
     // One conversion: flags, width, precision, length, then the letter.
     const char* start = p++;
+    const char* flags = p;
     p += std::strspn(p, "-+ #0");
-    p += std::strspn(p, "0123456789");
-    if (*p == '.') p += 1 + std::strspn(p + 1, "0123456789");
+    const size_t flagCount = static_cast<size_t>(p - flags);
+    const int64_t width = ReadCount(p);
+    int64_t precision = -1;
+    if (*p == '.') precision = ReadCount(++p);
     p += std::strspn(p, "hlLqjzt");
     const char letter = *p;
     if (letter == 0) {
@@ -305,16 +355,13 @@ void FormatDataText(char (&out)[256], const char* format, int32_t value) {
     if (letter == '%') {
       put("%", 1);
     } else if (std::strchr("diouxXc", letter) != nullptr) {
-      // The value is an int: the length modifiers of the data are dropped.
-      char conversion[32];
-      size_t len = 0;
-      for (const char* q = start; q < p - 1 && len < sizeof conversion - 3; ++q)
-        if (std::strchr("hlLqjzt", *q) == nullptr) conversion[len++] = *q;
-      conversion[len++] = letter;
-      conversion[len] = 0;
+      char spec[32];
+      IntConversionSpec(spec, flags, flagCount, width, precision, letter);
       char piece[256];
-      std::snprintf(piece, sizeof piece, conversion, value);
-      put(piece, std::strlen(piece));
+      const int written = std::snprintf(piece, sizeof piece, spec, value);
+      // A failed conversion shows nothing. A %c of 0 puts its 0 into the text, which ends the text
+      // there, as it does for the C formatter.
+      if (written > 0) put(piece, std::min(static_cast<size_t>(written), sizeof piece - 1));
     } else {
       put(start, static_cast<size_t>(p - start));
     }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "app/frame_pacing.h"
@@ -269,6 +272,80 @@ TEST(ScreenFxFormat, DataFormatsTakeTheValueOnlyInIntegerConversions) {
   std::string longFormat(400, 'x');
   Fx::FormatDataText(out, longFormat.c_str(), 0);
   EXPECT_EQ(std::strlen(out), 255u);
+}
+
+// Widths and precisions from data reach the C formatter cut to what the 255 characters can show. The
+// C formatter itself, given the uncut numbers, is the reference: widths and precisions of 100000 are
+// far past the cut and still quick for it to format in full.
+TEST(ScreenFxFormat, LargeWidthsAndPrecisionsShowWhatTheFormatterWould) {
+  const char* const formats[] = {
+      "%100000d",      "%-100000d",        "%0100000d",        "%+0100000d",      "% 100000i",
+      "%.100000d",     "%100000.100000d",  "%100010.100000d",  "%100300.100000d", "%-100010.100000x",
+      "%#0100000x",    "%#.100000o",       "%#100000o",        "%100000c",        "%-100000c",
+      "ab%100000u",    "%5d|%100000X",     "%-0-0-100000d",    "%523d",           "%524d",
+      "%0524d",        "%.266d",           "%.267d",           "%530.267d",       "%-.267d",
+      "%270.266d",     "%d%+d%x%o%c",      "%.0d",             "[%12.5d]",        "%#-100000.3x",
+  };
+  const int32_t values[] = {0, 7, -45, 'A', std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max()};
+  for (const char* format : formats) {
+    for (int32_t v : values) {
+      char expected[256];
+      std::snprintf(expected, sizeof expected, format, v, v, v, v, v);
+      char out[256];
+      Fx::FormatDataText(out, format, v);
+      EXPECT_EQ(std::string(out), std::string(expected)) << format << " of " << v;
+    }
+  }
+}
+
+// Numbers the C formatter would take seconds over (or refuse), conversions it is not given, and
+// formats of many conversions: each finishes at once.
+TEST(ScreenFxFormat, HostileDataFormatsFinishAtOnce) {
+  const std::string spaces(255, ' '), zeros(255, '0');
+  struct Case {
+    std::string format;
+    int32_t value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"%999999999d", 7, spaces},
+      {"%2147483647d", 7, spaces},
+      {"%-2147483647d", 7, "7" + spaces.substr(1)},
+      {"%.999999999d", 7, zeros},
+      {"%.2147483647d", -7, "-" + zeros.substr(1)},
+      {"%999999999.999999999d", 7, zeros},           // the width is no wider than the digits
+      {"%1000000009.999999999d", 7, std::string(10, ' ') + zeros.substr(10)},
+      {"%99999999999999999999999d", 7, spaces},      // past what an int can hold
+      {"%.99999999999999999999999x", 255, zeros},
+      {"%*d", 7, "%*d"},                             // a width from the arguments is not taken
+      {"%.*d", 7, "%.*d"},
+      {"%-*.*d", 7, "%-*.*d"},
+      {"HP%999999999", 7, "HP%999999999"},           // no letter: the text as it stands
+      {"HP%.999999999", 7, "HP%.999999999"},
+      {"HP%-", 7, "HP%-"},
+      {"A%cB", 0, "A"},                              // the character 0 ends the text
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    char out[256];
+    Fx::FormatDataText(out, c.format.c_str(), c.value);
+    EXPECT_EQ(std::string(out), c.expected) << c.format;
+  }
+  std::string many;
+  for (int i = 0; i < 4000; ++i) many += "%999999999d";
+  char out[256];
+  Fx::FormatDataText(out, many.c_str(), 1);
+  EXPECT_EQ(std::string(out), spaces);
+  many.clear();
+  for (int i = 0; i < 20000; ++i) many += "%.0d";  // each conversion shows nothing
+  Fx::FormatDataText(out, (many + "x").c_str(), 0);
+  EXPECT_STREQ(out, "x");
+  many.clear();
+  for (int i = 0; i < 300; ++i) many += "%.999999999dx";
+  Fx::FormatDataText(out, many.c_str(), 0);
+  EXPECT_EQ(std::string(out), zeros);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(ScreenFxFade, WithoutTheFadeQuadNothingIsDrawnAndTheAnswerIsOne) {
