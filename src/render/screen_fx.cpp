@@ -124,12 +124,50 @@ void EachTile(int64_t sx, int64_t sy, int64_t bw, int64_t bh, F&& put) {
     for (int64_t i = 0; i < cols; ++i) put(sx + i * bw, sy + j * bh);
 }
 
+// The opaque tiling builds its block in the bottom 64 rows of the work sprite, its draw target. That
+// holds only where the block can be built whole inside the clip rectangle (its bottom moved to the
+// work sprite's) and lies below every row being tiled: a tile of more than 64 rows beside a narrow one,
+// a clip rectangle starting right of the block's left edge, or a screen nearly as high as it is wide
+// would tile a cut or overwritten block.
+bool OpaqueBlockFits(const Block& b, int64_t side, const platform::Rect& clip) {
+  const platform::Surface* work = elDraw::ObjectSurface(Engine::workSprite);
+  const int64_t top = side - 64;
+  return work != nullptr && work == elDraw::drawTarget && top >= clip.bottom && b.bh <= 64 && side <= work->height() && b.bw <= work->width() &&
+         clip.left <= 0 && clip.right >= b.bw;
+}
+
+// The same picture without the block: one row of tiles where it lies wholly inside the clip
+// rectangle, copied from there to every other row, so the copies stay one per column plus one per row.
+void OpaqueBands(int64_t sx, int64_t sy, int64_t w, int64_t h, int32_t image, const Cell& c) {
+  auto cell = [&](int64_t tx, int64_t ty) { Opaque(tx, ty, image, c.sx1, c.sy1, c.sx2, c.sy2); };
+  const platform::Rect clip = elDraw::clipRect;
+  const int64_t cols = elDraw::screenWidth / w + 3, rows = elDraw::screenHeight / h + 3;
+  const int64_t j0 = clip.top > sy ? (clip.top - sy + h - 1) / h : 0;
+  const int64_t y0 = sy + j0 * h;
+  const platform::Surface* work = elDraw::ObjectSurface(Engine::workSprite);
+  if (work == nullptr || work != elDraw::drawTarget || j0 >= rows || y0 + h > clip.bottom) {
+    EachTile(sx, sy, w, h, cell);
+    return;
+  }
+  for (int64_t i = 0; i < cols; ++i) cell(sx + i * w, y0);
+  const int64_t left = std::max<int64_t>(clip.left, 0), right = std::min<int64_t>(clip.right, work->width());
+  for (int64_t j = 0; j < rows; ++j)
+    if (j != j0) Opaque(left, sy + j * h, Engine::workSprite, left, y0, right, y0 + h);
+}
+
 template <bool opaque>
 void Tiles(float speedX, float speedY, float x, float y, int32_t image, Cell c, ObjectRecord& e) {
   const int64_t w = static_cast<int64_t>(c.sx2) - c.sx1, h = static_cast<int64_t>(c.sy2) - c.sy1;
   if (w < 1 || h < 1) return;
   const int64_t sx = TileStart(x, e.tileScrollX, w), sy = TileStart(y, e.tileScrollY, h);
   const Block b = MakeBlock(w, h);
+  if constexpr (opaque) {
+    if ((b.cx != 1 || b.cy != 1) && !OpaqueBlockFits(b, elDraw::WorkSpriteSize(), elDraw::clipRect)) {
+      OpaqueBands(sx, sy, w, h, image, c);
+      AdvanceScroll(e, speedX, speedY, w, h);
+      return;
+    }
+  }
   if (b.cx == 1 && b.cy == 1) {
     EachTile(sx, sy, w, h, [&](int64_t tx, int64_t ty) {
       if constexpr (opaque)
@@ -146,9 +184,10 @@ void Tiles(float speedX, float speedY, float x, float y, int32_t image, Cell c, 
       const int64_t top = static_cast<int64_t>(side) - 64;
       for (int64_t j = 0; j < b.cy; ++j)
         for (int64_t i = 0; i < b.cx; ++i) Opaque(i * w, top + j * h, image, c.sx1, c.sy1, c.sx2, c.sy2);
+      // Tiles go only where the caller's clip rectangle lets them, so none lands on the block it reads.
+      elDraw::clipRect.bottom = savedBottom;
       EachTile(sx, sy, b.bw, b.bh,
                [&](int64_t tx, int64_t ty) { Opaque(tx, ty, work, 0, top, b.bw, top + b.bh); });
-      elDraw::clipRect.bottom = savedBottom;
     } else {
       platform::Surface* saved = elDraw::drawTarget;
       platform::Surface* target = elDraw::ObjectSurface(work);

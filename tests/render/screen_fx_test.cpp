@@ -184,6 +184,57 @@ TEST_P(ScreenFxTest, TileScrollOpaqueBuildsItsBlockInTheWorkSpritesBottomRows) {
   EXPECT_EQ(probe::get(work, 16, 64 - 64 + 1), coord(0, 1));
 }
 
+// Into the work sprite, the opaque tiling must give the tiled picture aligned with the position plus
+// the scroll inside the clip rectangle and leave the rest alone, whether its block fits below the
+// screen or not: a tile too tall for the block rows, a clip rectangle that starts right of the block,
+// a screen as high as it is wide.
+TEST_P(ScreenFxTest, TileScrollOpaqueTilesEveryLayoutAlignedWithItsPosition) {
+  struct Case {
+    const char* what;
+    int screenW, screenH, tileW, tileH;
+    platform::Rect clip;
+    float x, y, scrollX, scrollY;
+    bool blockBelow;
+  };
+  const Case cases[] = {
+      {"block below the screen", 72, 8, 16, 2, {0, 0, 72, 8}, 3.0f, 1.0f, -5.0f, -1.0f, true},
+      {"tile too tall for the block rows", 12, 8, 4, 70, {0, 0, 12, 8}, 1.0f, 2.0f, 0.0f, -3.0f, false},
+      {"clip right of the block", 72, 8, 16, 2, {5, 1, 70, 7}, 3.0f, 1.0f, 0.0f, 0.0f, false},
+      {"screen as high as wide", 36, 36, 3, 5, {0, 0, 36, 36}, 2.0f, 1.0f, -1.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    RenderScene s{GetParam(), c.screenW, c.screenH, 2};
+    ObjectRecord& r = RenderScene::R(0);
+    r.tileScrollX = c.scrollX;
+    r.tileScrollY = c.scrollY;
+    const int32_t slot = Scene::ImageSprite(s.addImage(*probe::coordSurface(c.tileW, c.tileH, GetParam())));
+    platform::Surface& work = *elDraw::SpriteTable[RenderScene::kWorkSlot].surface;
+    platform::fill(work, 0);
+    elDraw::clipRect = c.clip;
+    platform::Surface* saved = elDraw::drawTarget;
+    elDraw::drawTarget = &work;
+    Fx::TileScrollOpaque(0.0f, 0.0f, c.x, c.y, slot, {0, 0, c.tileW, c.tileH}, r);
+    elDraw::drawTarget = saved;
+    EXPECT_EQ(elDraw::clipRect.bottom, c.clip.bottom) << c.what;
+    const int ox = static_cast<int>(c.x + c.scrollX), oy = static_cast<int>(c.y + c.scrollY);
+    auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+    int wrong = 0;
+    for (int y = 0; y < c.screenH; ++y)
+      for (int x = 0; x < c.screenW; ++x) {
+        const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+        const uint32_t expected = inside ? coord(wrap(x - ox, c.tileW), wrap(y - oy, c.tileH)) : 0u;
+        if (probe::get(work, x, y) != expected && ++wrong <= 3)
+          ADD_FAILURE() << c.what << ": " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0) << c.what;
+    if (c.blockBelow) {
+      const int top = std::max(c.screenW, c.screenH) - 64;
+      EXPECT_EQ(probe::get(work, 0, top), coord(0, 0)) << c.what;
+      EXPECT_EQ(probe::get(work, 17, top + 3), coord(1, 1)) << c.what;
+    }
+  }
+}
+
 TEST_P(ScreenFxTest, RollRemapsRowsAndAdvancesItsPhase) {
   const int32_t slot = Image(4, 4);
   // H = 4: rows reach 4, 1, 0, 4, so sheet row 0 fills rows 0..4, later row 3 overwrites 1..4.
