@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -353,7 +354,13 @@ TEST(ScreenFxFormat, LargeWidthsAndPrecisionsShowWhatTheFormatterWould) {
 // Numbers the C formatter would take seconds over (or refuse), conversions it is not given, and
 // formats of many conversions: each finishes at once.
 TEST(ScreenFxFormat, HostileDataFormatsFinishAtOnce) {
-  const std::string spaces(255, ' '), zeros(255, '0');
+  // A full text: `head`, then `fill` up to 255 characters.
+  auto full = [](const std::string& head, char fill) {
+    std::string text(255, fill);
+    std::copy(head.begin(), head.end(), text.begin());
+    return text;
+  };
+  const std::string spaces = full("", ' '), zeros = full("", '0');
   struct Case {
     std::string format;
     int32_t value;
@@ -362,11 +369,11 @@ TEST(ScreenFxFormat, HostileDataFormatsFinishAtOnce) {
   const Case cases[] = {
       {"%999999999d", 7, spaces},
       {"%2147483647d", 7, spaces},
-      {"%-2147483647d", 7, "7" + spaces.substr(1)},
+      {"%-2147483647d", 7, full("7", ' ')},
       {"%.999999999d", 7, zeros},
-      {"%.2147483647d", -7, "-" + zeros.substr(1)},
+      {"%.2147483647d", -7, full("-", '0')},
       {"%999999999.999999999d", 7, zeros},           // the width is no wider than the digits
-      {"%1000000009.999999999d", 7, std::string(10, ' ') + zeros.substr(10)},
+      {"%1000000009.999999999d", 7, full("          ", '0')},
       {"%99999999999999999999999d", 7, spaces},      // past what an int can hold
       {"%.99999999999999999999999x", 255, zeros},
       {"%*d", 7, "%*d"},                             // a width from the arguments is not taken
