@@ -11,6 +11,7 @@
 #include "media/draw/blit_fast.h"
 #include "media/draw/blit_soft.h"
 #include "media/draw/display.h"
+#include "media/draw/soft_primitives.h"
 #include "media/draw/sprites.h"
 #include "render/render_state.h"
 #include "render/screen_fx.h"
@@ -493,6 +494,81 @@ void ScreenTileAlpha32(int32_t n) { ScreenTileBlended<Bits32, Put::Alpha>(n); }
 void ScreenTileAddFactor16(int32_t n) { ScreenTileBlended<Bits16, Put::AddScaled>(n); }
 void ScreenTileAddFactor32(int32_t n) { ScreenTileBlended<Bits32, Put::AddScaled>(n); }
 
+// ---- Debug frame (37) and bitmap-font text (38).
+
+namespace {
+
+struct Lines16 {
+  static constexpr auto Lock = elDraw::LockTarget16;
+  static constexpr auto Line = elDraw::Line16;
+  static constexpr auto Ellipse = elDraw::Ellipse16;
+};
+struct Lines32 {
+  static constexpr auto Lock = elDraw::LockTarget32;
+  static constexpr auto Line = elDraw::Line32;
+  static constexpr auto Ellipse = elDraw::Ellipse32;
+};
+
+// COLORREFs.
+constexpr uint32_t kOutline = 0xFFFFFF, kHitBox = 0x0000FF, kHotSpot = 0xFFFF00;
+
+// The sprite's box in white, its hit box and hit circle in red, the cross through its hot spot in cyan,
+// then its label in the system font: `drawText` as a format of `l0`, or else the event's number.
+template <typename L>
+void DebugFrame(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  const int32_t x = DrawPos(r->dXdwpos), y = DrawPos(r->dYdwpos);
+  if (L::Lock() != 0) {
+    // Clipped pixel by pixel; a shape whose corners leave int32 is left out.
+    auto shape = [](auto draw, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
+      if (FitsInt32(x1) && FitsInt32(y1) && FitsInt32(x2) && FitsInt32(y2))
+        draw(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+             static_cast<int32_t>(y2), color, 1);
+    };
+    auto box = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
+      shape(L::Line, x1, y1, x2, y1, color);
+      shape(L::Line, x1, y2, x2, y2, color);
+      shape(L::Line, x1, y1, x1, y2, color);
+      shape(L::Line, x2, y1, x2, y2, color);
+    };
+    const int64_t right = int64_t{x} + r->dSXsiz - 1, bottom = int64_t{y} + r->dSYsiz - 1;
+    const int64_t cx = int64_t{x} + r->centerX, cy = int64_t{y} + r->centerY, radius = r->cHitRan;
+    box(x, y, right, bottom, kOutline);
+    box(int64_t{x} + r->cHitX1, int64_t{y} + r->cHitY1, int64_t{x} + r->cHitX2, int64_t{y} + r->cHitY2, kHitBox);
+    if (radius != 0) shape(L::Ellipse, cx - radius, cy - radius, cx + radius, cy + radius, kHitBox);
+    shape(L::Line, cx, y, cx, bottom, kHotSpot);
+    shape(L::Line, x, cy, right, cy, kHotSpot);
+    elDraw::UnlockTarget();
+  }
+  if (r->drawText[0] == 0) {
+    Fx::DebugPrint(x, y, "%d", n);
+    return;
+  }
+  r->drawText[11] = 0;
+  char label[256];
+  Fx::FormatDataText(label, r->drawText, r->l[0]);
+  Fx::DebugPrintText(x, y, label);
+}
+
+}  // namespace
+
+void DebugFrame16(int32_t n) { DebugFrame<Lines16>(n); }
+void DebugFrame32(int32_t n) { DebugFrame<Lines32>(n); }
+
+// The event's image is a font sheet of cellW x cellH glyphs, sheetCols to a row, from the space on.
+void Text(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  r->drawText[11] = 0;
+  const int32_t slot = BlitSprite(*r);
+  if (slot == 0) return;
+  char text[256];
+  Fx::FormatDataText(text, r->drawText, r->l[0]);
+  Fx::FontPrintText(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), slot, r->sheetCols, r->cellW, r->cellH, r->dGapSz,
+                    text);
+}
+
 void Alpha16(int32_t n) { Composed<Bits16, Put::Alpha>(n); }
 void Alpha32(int32_t n) { Composed<Bits32, Put::Alpha>(n); }
 void Half16(int32_t n) { Composed<Bits16, Put::Half>(n); }
@@ -567,17 +643,19 @@ constexpr Slot kTypes[] = {
     {DrawType::NumberAddFactor, NumberAddFactor16, NumberAddFactor32},
     {DrawType::ScaledAlpha, ScaledAlpha16, ScaledAlpha32},
     {DrawType::ScaledAddFactor, ScaledAddFactor16, ScaledAddFactor32},
+    {DrawType::DebugFrame, DebugFrame16, DebugFrame32},
+    {DrawType::Text, Text, Text},
     {39, Keyed, Keyed},
     {DrawType::None, Dispatch::NoOp, Dispatch::NoOp},
 };
 
-// The one list of draw types still to come: the debug frame and text, and the 3D types (which take
-// their slots only while 3D drawing is on). A type that lands moves from here into kTypes; the table
-// test checks that the two lists cover 0..48 exactly once.
+// The one list of draw types still to come: the 3D types (which take their slots only while 3D
+// drawing is on). A type that lands moves from here into kTypes; the table test checks that the two
+// lists cover 0..48 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    DrawType::FlatAlpha,     DrawType::FlatAdd,         DrawType::DebugFrame,    DrawType::Text,
-    DrawType::FlatMultiply,  DrawType::FlatNumberAlpha, DrawType::FlatNumberAdd, DrawType::FlatQuadAlpha,
-    DrawType::FlatQuadAdd,   DrawType::FlatTextAlpha,   DrawType::FlatTextAdd,   DrawType::FlatTwoPass,
+    DrawType::FlatAlpha,     DrawType::FlatAdd,       DrawType::FlatMultiply, DrawType::FlatNumberAlpha,
+    DrawType::FlatNumberAdd, DrawType::FlatQuadAlpha, DrawType::FlatQuadAdd,  DrawType::FlatTextAlpha,
+    DrawType::FlatTextAdd,   DrawType::FlatTwoPass,
 };
 
 constexpr std::array<DrawFn, kDrawTypeCount> EmptyTable() {

@@ -1,8 +1,10 @@
-// The draw types that do more than one copy: the wipe and the screen tiling, at both depths.
+// The draw types that do more than one copy: the wipe, the screen tiling, the debug frame and the
+// bitmap-font text, at both depths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/runtime.h"
 #include "core/scene_tables.h"
 #include "media/draw/blit_soft.h"
+#include "media/draw/soft_primitives.h"
 #include "render/draw_types.h"
 #include "render/render_state.h"
 #include "support/render_fixture.h"
@@ -415,6 +418,168 @@ TEST_P(ScreenTileTest, NothingAtAllWhenTheStretchSizeIsPastTheGameOrTheFlatIsThe
   ObjDraw::device3D = ObjDraw::Device3D{};
   Scene::EventFlatTable.clear();
   Engine::s3DFlg = 0;
+}
+
+// ---- Debug frame and text.
+
+TEST_P(DrawEffectsTest, DebugFrameOutlinesTheBoxHitBoxAndHotSpot) {
+  platform::Surface& t = Target();
+  const uint32_t white = elDraw::ColorToPixel(0xFFFFFF), red = elDraw::ColorToPixel(0x0000FF),
+                 cyan = elDraw::ColorToPixel(0xFFFF00);
+  auto picture = [&] {
+    std::string text;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t v = probe::get(t, x, y);
+        text += v == 0 ? '.' : v == white ? 'W' : v == red ? 'R' : v == cyan ? 'C' : '?';
+      }
+      text += '\n';
+    }
+    return text;
+  };
+  ObjectRecord& r = RenderScene::Sprite(0, 0, DrawType::DebugFrame, 1.0f, 1.0f, 4, 4);
+  r.dBMPID = -1;  // reads no image
+  r.dSXsiz = 8;
+  r.dSYsiz = 6;
+  r.cHitX1 = 2;
+  r.cHitY1 = 1;
+  r.cHitX2 = 5;
+  r.cHitY2 = 4;
+  r.centerX = 3;
+  r.centerY = 2;
+  ObjDraw::Draw(0);
+  // Vertical lines leave out their lower end; the cross is drawn last.
+  EXPECT_EQ(picture(),
+            "............\n"
+            ".WWWCWWWW...\n"
+            ".W.RCRR.W...\n"
+            ".CCCCCCCC...\n"
+            ".W.RC.R.W...\n"
+            ".W.RCRR.W...\n"
+            ".WWWWWWWW...\n"
+            "............\n");
+  // A hit circle of radius 2 about the hot spot (4, 3), over the outline and under the cross.
+  Clear();
+  r.cHitX1 = r.cHitY1 = r.cHitX2 = r.cHitY2 = -100;
+  r.cHitRan = 2;
+  ObjDraw::Draw(0);
+  EXPECT_EQ(picture(),
+            "............\n"
+            ".WRRCRRWW...\n"
+            ".WR.C.R.W...\n"
+            ".CCCCCCCC...\n"
+            ".WR.C.R.W...\n"
+            ".WRRCRR.W...\n"
+            ".WWWWWWWW...\n"
+            "............\n");
+  // Far off the screen nothing is drawn, and numbers past int32 are no trouble.
+  Clear();
+  r.dXdwpos = 2.0e9f;
+  r.dSXsiz = 2000000000;
+  r.centerX = 2000000000;
+  r.cHitRan = 2000000000;
+  ObjDraw::Draw(0);
+  EXPECT_EQ(picture(), kBlank);
+}
+
+TEST_P(DrawEffectsTest, DebugFrameLabelsWithItsTextOrItsNumber) {
+  RenderScene wide{GetParam(), 48, 8, 4};
+  // The system font: 8 x 8 glyphs, 16 to a row from the space; glyph g's first pixel is sheet
+  // pixel (8 (g mod 16), 8 (g div 16)).
+  Engine::sysFontSprite = Scene::ImageSprite(wide.addImage(*probe::coordSurface(128, 48, GetParam())));
+  auto glyphAt = [&](int x) -> int {
+    const uint32_t v = wide.draw.at(x, 0);
+    for (int g = 0; g < 96; ++g)
+      if (v == coord(8 * (g % 16), 8 * (g / 16))) return g + 32;
+    return v == 0 ? 0 : -1;
+  };
+  struct Case {
+    const char* text;  // 12 bytes are copied
+    int32_t event, value;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"", 2, 0, "2"},
+      {"HP%d", 0, 7, "HP7"},
+      {"%d%d%d%d%d%d", 0, 1, "11111"},  // 11 bytes of format
+  };
+  for (const Case& c : cases) {
+    platform::fill(*wide.draw.target, 0);
+    ObjectRecord& r = RenderScene::Sprite(c.event, 0, DrawType::DebugFrame, 0.0f, 0.0f, 4, 4);
+    r.dSXsiz = r.dSYsiz = -100;  // no lines on row 0
+    r.cHitX1 = r.cHitY1 = r.cHitX2 = r.cHitY2 = -100;
+    r.centerX = r.centerY = -100;
+    std::memset(r.drawText, 0, sizeof r.drawText);
+    std::memcpy(r.drawText, c.text, std::min(sizeof r.drawText, std::strlen(c.text)));
+    r.l[0] = c.value;
+    ObjDraw::Draw(c.event);
+    std::string printed;
+    for (int x = 8; x < 48 && glyphAt(x) > 0; x += 8) printed += static_cast<char>(glyphAt(x));
+    EXPECT_EQ(glyphAt(0), 127) << c.text;
+    EXPECT_EQ(printed, c.label) << c.text;
+    EXPECT_EQ(r.drawText[11], 0) << c.text;
+  }
+  // A target that does not lock at the handler's depth loses the lines but keeps the label.
+  const bool wide32 = GetParam().bytesPerPixel == 4;
+  for (ObjDraw::DrawFn twin : {ObjDraw::DebugFrame16, ObjDraw::DebugFrame32}) {
+    platform::fill(*wide.draw.target, 0);
+    ObjectRecord& r = RenderScene::Sprite(2, 0, DrawType::DebugFrame, 0.0f, 0.0f, 4, 4);
+    r.dSXsiz = 48;
+    r.dSYsiz = 8;
+    r.drawText[0] = 0;
+    twin(2);
+    const bool locks = (twin == ObjDraw::DebugFrame32) == wide32;
+    EXPECT_EQ(wide.draw.at(30, 0), locks ? elDraw::ColorToPixel(0xFFFFFF) : 0u);
+    EXPECT_EQ(glyphAt(0), 127);
+    EXPECT_EQ(glyphAt(8), '2');
+  }
+}
+
+TEST_P(DrawEffectsTest, TextPrintsTheFormattedLabelFromTheFontSheet) {
+  // An 8 x 4 sheet of 2 x 2 glyphs, 4 to a row: the space is "ab/ij", '!' "cd/kl", '"' "ef/mn",
+  // '#' "gh/op", '$' (row 1) "qr/yz".
+  auto sheet = probe::coordSurface(8, 4, GetParam());
+  const int32_t font = scene.addImage(*sheet);
+  struct Case {
+    const char* what;
+    const char* text;  // 12 bytes are copied
+    int32_t value, gap;
+    float x;
+    const char* row2;
+    const char* row3;
+  };
+  const Case cases[] = {
+      {"a character from l0, spaced by 1", "!%c$", '"', 1, 1.0f, ".cd.ef.qr...", ".kl.mn.yz..."},
+      // Eleven '!' one pixel apart, then a '"' in byte 11, which is cut off.
+      {"only eleven bytes", "!!!!!!!!!!!\"", 0, -1, 0.0f, "cccccccccccd", "kkkkkkkkkkkl"},
+      {"an empty text", "", 0, 1, 1.0f, "............", "............"},
+      {"a glyph past the sheet", "0", 0, 1, 1.0f, "............", "............"},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    ObjectRecord& r = RenderScene::Sprite(0, font, DrawType::Text, c.x, 2.0f, 2, 2);
+    std::memcpy(r.drawText, c.text, std::min(sizeof r.drawText, std::strlen(c.text) + 1));
+    r.l[0] = c.value;
+    r.sheetCols = 4;
+    r.dGapSz = c.gap;
+    ObjDraw::Draw(0);
+    const std::string shown = Shown(Target(), *sheet);
+    EXPECT_EQ(shown.substr(2 * (kW + 1), kW), c.row2) << c.what;
+    EXPECT_EQ(shown.substr(3 * (kW + 1), kW), c.row3) << c.what;
+    EXPECT_EQ(r.drawText[11], 0) << c.what;
+  }
+  // A width of a billion in the label: 255 spaces, at once.
+  const auto start = std::chrono::steady_clock::now();
+  Clear();
+  ObjectRecord& r = RenderScene::Sprite(0, font, DrawType::Text, 0.0f, 0.0f, 2, 2);
+  std::strcpy(r.drawText, "%999999999d");
+  r.sheetCols = 4;
+  r.dGapSz = 0;
+  ObjDraw::Draw(0);
+  EXPECT_EQ(Shown(Target(), *sheet).substr(0, kW), "abababababab");
+  r.dDrawFn = DrawType::DebugFrame;
+  ObjDraw::Draw(0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DrawEffectsTest, ::testing::Values(platform::kFormat565, platform::kFormatX8R8G8B8),
