@@ -11,6 +11,7 @@
 #include "media/draw/blit_fast.h"
 #include "media/draw/blit_soft.h"
 #include "media/draw/display.h"
+#include "media/draw/soft_primitives.h"
 #include "media/draw/sprites.h"
 #include "render/render_state.h"
 #include "render/screen_fx.h"
@@ -287,6 +288,259 @@ void Roll(int32_t n) {
            CellOf(*r), *r);
 }
 
+// ---- Wipe (24): part of the cell by sub-mode, every piece a keyed copy from the blit sprite.
+
+namespace {
+
+// The pieces are sums of record fields; one whose numbers leave int32 lies off every surface.
+void WipePiece(int32_t slot, int64_t x, int64_t y, int64_t sx1, int64_t sy1, int64_t sx2, int64_t sy2) {
+  for (int64_t v : {x, y, sx1, sy1, sx2, sy2})
+    if (!FitsInt32(v)) return;
+  elDraw::BltKeyed(static_cast<int32_t>(x), static_cast<int32_t>(y), slot, static_cast<int32_t>(sx1),
+                   static_cast<int32_t>(sy1), static_cast<int32_t>(sx2), static_cast<int32_t>(sy2));
+}
+
+// trunc(part / whole x amount), in single precision; a whole of 0 (a side of one pixel or none) gives 0.
+int64_t InProportion(int64_t part, int64_t whole, int64_t amount) {
+  if (whole == 0) return 0;
+  return Num::TruncToInt(static_cast<float>(part) / static_cast<float>(whole) * static_cast<float>(amount));
+}
+
+// The blinds along one side of the cell, `length` long (cellH or cellW), each `size` long and
+// opening `gap` steps of `shown` after the one before it: from the far end toward the start, each
+// from its own far edge (sub-modes 2 and 5), or from the start on, each from its near edge (3 and 4).
+// band(from, to) draws the cell's positions from .. to - 1 along that side where they stand; `span`
+// is the cell's source extent there. Only blinds that reach [lo, hi), the positions inside both the
+// picture and the clip rectangle, are walked: no other can draw, so a cell of a billion rows costs
+// what the screen shows.
+template <typename Band>
+void Blinds(bool fromFarEnd, int64_t length, int64_t span, int64_t lo, int64_t hi, int64_t shown, int64_t size,
+            int64_t gap, Band&& band) {
+  if (fromFarEnd) {
+    for (int64_t k = length > hi ? (length - hi) / size : 0;; ++k) {
+      const int64_t end = length - k * size;
+      if (end <= lo) break;
+      const int64_t open = std::min(size, shown - k * gap);
+      if (open > 0) band(std::max<int64_t>(end - open, 0), end);
+    }
+  } else {
+    for (int64_t k = lo / size;; ++k) {
+      const int64_t start = k * size;
+      if (start >= length || start >= hi) break;
+      band(start, std::min(span, start + std::min(size, shown - k * gap)));
+    }
+  }
+}
+
+}  // namespace
+
+void Wipe(int32_t n) {
+  const ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  const int32_t slot = BlitSprite(*r);
+  const platform::Surface* picture = slot != 0 ? elDraw::ObjectSurface(slot) : nullptr;
+  if (picture == nullptr) return;
+  const int64_t x = DrawPos(r->dXdwpos), y = DrawPos(r->dYdwpos);
+  const int64_t w = r->cellW, h = r->cellH, shown = r->dDwSize, size = r->dLineIv, gap = r->dGapSz;
+  const int64_t sx1 = r->dDrawX1, sy1 = r->dDrawY1, sx2 = r->dDrawX2, sy2 = r->dDrawY2;
+  auto piece = [&](int64_t px, int64_t py, int64_t ax1, int64_t ay1, int64_t ax2, int64_t ay2) {
+    WipePiece(slot, px, py, ax1, ay1, ax2, ay2);
+  };
+  const int64_t hw = w >> 1, hh = h >> 1;
+  // How far the frame (0) or the window (1) reaches across and down: the longer side moves by `shown`,
+  // the other in proportion, so that both reach the middle together.
+  const int64_t across = h < w ? std::min(shown, hw) : InProportion(hw, hh, std::min(shown, hh));
+  const int64_t down = h < w ? InProportion(hh, hw, across) : std::min(shown, hh);
+  switch (r->dDwType) {
+    case 0:  // a frame growing in from the four edges
+      piece(x, y, sx1, sy1, sx1 + across, sy2);
+      piece(x, y, sx1, sy1, sx2, sy1 + down);
+      piece(x + w - across, y, sx2 - across, sy1, sx2, sy2);
+      piece(x, y + h - down, sx1, sy2 - down, sx2, sy2);
+      return;
+    case 1:  // a window opening from the centre
+      piece(x + hw - across, y + hh - down, sx1 + hw - across, sy1 + hh - down, sx1 + hw + across, sy1 + hh + down);
+      return;
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+      const bool rows = r->dDwType <= 3;
+      const int64_t length = rows ? h : w;
+      if (size == 0) return;  // no blinds
+      if (shown > size + (length / size) * gap) {
+        piece(x, y, sx1, sy1, sx2, sy2);
+        return;
+      }
+      if (size < 0 || length <= 0) return;
+      const platform::Rect& clip = elDraw::clipRect;
+      const int64_t a1 = rows ? sy1 : sx1, at = rows ? y : x;
+      const int64_t lo = std::max({int64_t{0}, -a1, (rows ? clip.top : clip.left) - at});
+      const int64_t hi = std::min((rows ? picture->height() : picture->width()) - a1,
+                                  (rows ? clip.bottom : clip.right) - at);
+      if (lo >= hi) return;
+      auto band = [&](int64_t from, int64_t to) {
+        if (rows)
+          piece(x, y + from, sx1, sy1 + from, sx2, sy1 + to);
+        else
+          piece(x + from, y, sx1 + from, sy1, sx1 + to, sy2);
+      };
+      const bool fromFarEnd = r->dDwType == 2 || r->dDwType == 5;
+      Blinds(fromFarEnd, length, (rows ? sy2 : sx2) - a1, lo, hi, shown, size, gap, band);
+      return;
+    }
+    case 6: {  // bands at both sides
+      const int64_t a = std::min(shown, hw);
+      piece(x, y, sx1, sy1, sx1 + a, sy2);
+      piece(x + w - a, y, sx2 - a, sy1, sx2, sy2);
+      return;
+    }
+    case 7: {  // a band down the middle
+      const int64_t a = std::min(shown, hw);
+      piece(x + hw - a, y, sx1 + hw - a, sy1, sx1 + hw + a, sy2);
+      return;
+    }
+    case 8: {  // bands at top and bottom
+      const int64_t a = std::min(shown, hh);
+      piece(x, y, sx1, sy1, sx2, sy1 + a);
+      piece(x, y + h - a, sx1, sy2 - a, sx2, sy2);
+      return;
+    }
+    case 9: {  // a band across the middle
+      const int64_t a = std::min(shown, hh);
+      piece(x, y + hh - a, sx1, sy1 + hh - a, sx2, sy1 + hh + a);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---- Screen tiling (25..28): the cell tiled and scrolled over the whole work sprite, which then goes
+// onto the screen waved, jittered or blended.
+
+namespace {
+
+// False when nothing is to be drawn: a stretch size past the game, no image, no work sprite.
+bool TiledIntoWorkSprite(ObjectRecord& r) {
+  if (r.dSXsiz > Engine::gameWidth || r.dSYsiz > Engine::gameHeight) return false;
+  const int32_t slot = BlitSprite(r);
+  platform::Surface* work = WorkSurface();
+  if (slot == 0 || work == nullptr) return false;
+  elDraw::TargetScope into(work);
+  elDraw::ClearTarget();
+  Fx::TileScrollOpaque(static_cast<float>(r.dTilXSp), static_cast<float>(r.dTilYSp), r.dXdwpos, r.dYdwpos, slot,
+                       CellOf(r), r);
+  return true;
+}
+
+Fx::Cell ScreenCell() { return Fx::Cell{0, 0, elDraw::screenWidth, elDraw::screenHeight}; }
+
+template <int32_t Bits, Put put>
+void ScreenTileBlended(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  // With a 3D device an event that has a flat is drawn as quads of its flat, which the device does.
+  if (Engine::s3DFlg != 0 && Has3DDevice() && Scene::EventFlat(n) != 0) return;
+  if (!TiledIntoWorkSprite(*r)) return;
+  PutRect<Bits, put>(0, 0, BlendFactor(r->dBlend), Engine::workSprite, 0, 0, elDraw::screenWidth, elDraw::screenHeight);
+}
+
+}  // namespace
+
+void ScreenTileWave(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr || !TiledIntoWorkSprite(*r)) return;
+  Fx::WaveWrap(0, 0, r->dWaveWt, r->dWaveSz, static_cast<float>(r->dWaveSp), Engine::workSprite, ScreenCell(), *r,
+               r->dWaveMd);
+}
+
+void ScreenTileJitter(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr || !TiledIntoWorkSprite(*r)) return;
+  Fx::Jitter(0, 0, r->dGapSz, Engine::workSprite, ScreenCell());
+}
+
+void ScreenTileAlpha16(int32_t n) { ScreenTileBlended<16, Put::Alpha>(n); }
+void ScreenTileAlpha32(int32_t n) { ScreenTileBlended<32, Put::Alpha>(n); }
+void ScreenTileAddFactor16(int32_t n) { ScreenTileBlended<16, Put::AddScaled>(n); }
+void ScreenTileAddFactor32(int32_t n) { ScreenTileBlended<32, Put::AddScaled>(n); }
+
+// ---- Debug frame (37) and bitmap-font text (38).
+
+namespace {
+
+struct Lines16 {
+  static constexpr auto Lock = elDraw::LockTarget16;
+  static constexpr auto Line = elDraw::Line16;
+  static constexpr auto Ellipse = elDraw::Ellipse16;
+};
+struct Lines32 {
+  static constexpr auto Lock = elDraw::LockTarget32;
+  static constexpr auto Line = elDraw::Line32;
+  static constexpr auto Ellipse = elDraw::Ellipse32;
+};
+
+// COLORREFs.
+constexpr uint32_t kOutline = 0xFFFFFF, kHitBox = 0x0000FF, kHotSpot = 0xFFFF00;
+
+// The sprite's box in white, its hit box and hit circle in red, the cross through its hot spot in cyan,
+// then its label in the system font: `drawText` as a format of `l0`, or else the event's number.
+template <typename L>
+void DebugFrame(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  const int32_t x = DrawPos(r->dXdwpos), y = DrawPos(r->dYdwpos);
+  if (L::Lock() != 0) {
+    // Clipped pixel by pixel; a shape whose corners leave int32 is left out.
+    auto shape = [](auto draw, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
+      if (FitsInt32(x1) && FitsInt32(y1) && FitsInt32(x2) && FitsInt32(y2))
+        draw(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+             static_cast<int32_t>(y2), color, 1);
+    };
+    auto box = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
+      shape(L::Line, x1, y1, x2, y1, color);
+      shape(L::Line, x1, y2, x2, y2, color);
+      shape(L::Line, x1, y1, x1, y2, color);
+      shape(L::Line, x2, y1, x2, y2, color);
+    };
+    const int64_t right = int64_t{x} + r->dSXsiz - 1, bottom = int64_t{y} + r->dSYsiz - 1;
+    const int64_t cx = int64_t{x} + r->centerX, cy = int64_t{y} + r->centerY, radius = r->cHitRan;
+    box(x, y, right, bottom, kOutline);
+    box(int64_t{x} + r->cHitX1, int64_t{y} + r->cHitY1, int64_t{x} + r->cHitX2, int64_t{y} + r->cHitY2, kHitBox);
+    if (radius != 0) shape(L::Ellipse, cx - radius, cy - radius, cx + radius, cy + radius, kHitBox);
+    shape(L::Line, cx, y, cx, bottom, kHotSpot);
+    shape(L::Line, x, cy, right, cy, kHotSpot);
+    elDraw::UnlockTarget();
+  }
+  if (r->drawText[0] == 0) {
+    Fx::DebugPrint(x, y, "%d", n);
+    return;
+  }
+  r->drawText[11] = 0;
+  char label[256];
+  Fx::FormatDataText(label, r->drawText, r->l[0]);
+  Fx::DebugPrintText(x, y, label);
+}
+
+}  // namespace
+
+void DebugFrame16(int32_t n) { DebugFrame<Lines16>(n); }
+void DebugFrame32(int32_t n) { DebugFrame<Lines32>(n); }
+
+// The event's image is a font sheet of cellW x cellH glyphs, sheetCols to a row, from the space on.
+void Text(int32_t n) {
+  ObjectRecord* r = Event::Obj(n);
+  if (r == nullptr) return;
+  r->drawText[11] = 0;
+  const int32_t slot = BlitSprite(*r);
+  if (slot == 0) return;
+  char text[256];
+  Fx::FormatDataText(text, r->drawText, r->l[0]);
+  Fx::FontPrintText(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), slot, r->sheetCols, r->cellW, r->cellH, r->dGapSz,
+                    text);
+}
+
 void Alpha16(int32_t n) { Composed<16, Put::Alpha>(n); }
 void Alpha32(int32_t n) { Composed<32, Put::Alpha>(n); }
 void Half16(int32_t n) { Composed<16, Put::Half>(n); }
@@ -350,25 +604,30 @@ constexpr Slot kTypes[] = {
     {DrawType::Add, Add16, Add32},
     {DrawType::Number, Number, Number},
     {DrawType::ScaledAdd, ScaledAdd16, ScaledAdd32},
+    {DrawType::Wipe, Wipe, Wipe},
+    {DrawType::ScreenTileWave, ScreenTileWave, ScreenTileWave},
+    {DrawType::ScreenTileJitter, ScreenTileJitter, ScreenTileJitter},
+    {DrawType::ScreenTileAlpha, ScreenTileAlpha16, ScreenTileAlpha32},
+    {DrawType::ScreenTileAddFactor, ScreenTileAddFactor16, ScreenTileAddFactor32},
     {DrawType::RotateZoomAlpha, RotateZoomAlpha16, RotateZoomAlpha32},
     {DrawType::RotateZoomAddFactor, RotateZoomAddFactor16, RotateZoomAddFactor32},
     {DrawType::NumberAlpha, NumberAlpha16, NumberAlpha32},
     {DrawType::NumberAddFactor, NumberAddFactor16, NumberAddFactor32},
     {DrawType::ScaledAlpha, ScaledAlpha16, ScaledAlpha32},
     {DrawType::ScaledAddFactor, ScaledAddFactor16, ScaledAddFactor32},
+    {DrawType::DebugFrame, DebugFrame16, DebugFrame32},
+    {DrawType::Text, Text, Text},
     {39, Keyed, Keyed},
     {DrawType::None, Dispatch::NoOp, Dispatch::NoOp},
 };
 
-// The one list of draw types still to come: the wipe, screen tiling, debug frame and
-// text, and the 3D types (which take their slots only while 3D drawing is on). A type that lands moves
-// from here into kTypes; the table test checks that the two lists cover 0..48 exactly once.
+// The one list of draw types still to come: the 3D types (which take their slots only while 3D
+// drawing is on). A type that lands moves from here into kTypes; the table test checks that the two
+// lists cover 0..48 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    DrawType::Wipe,
-    DrawType::ScreenTileWave, DrawType::ScreenTileJitter, DrawType::ScreenTileAlpha, DrawType::ScreenTileAddFactor,
-    DrawType::FlatAlpha,     DrawType::FlatAdd,         DrawType::DebugFrame,     DrawType::Text,
-    DrawType::FlatMultiply,  DrawType::FlatNumberAlpha, DrawType::FlatNumberAdd,  DrawType::FlatQuadAlpha,
-    DrawType::FlatQuadAdd,   DrawType::FlatTextAlpha,   DrawType::FlatTextAdd,    DrawType::FlatTwoPass,
+    DrawType::FlatAlpha,     DrawType::FlatAdd,       DrawType::FlatMultiply, DrawType::FlatNumberAlpha,
+    DrawType::FlatNumberAdd, DrawType::FlatQuadAlpha, DrawType::FlatQuadAdd,  DrawType::FlatTextAlpha,
+    DrawType::FlatTextAdd,   DrawType::FlatTwoPass,
 };
 
 constexpr std::array<DrawFn, kDrawTypeCount> EmptyTable() {

@@ -1,5 +1,6 @@
 // Draw types: DrawFnTable, indexed by a sprite event's `dDrawFn`, and the 2D handlers that blit,
-// blend, stretch, rotate and print digits, each as a 16-bit and a 32-bit twin where it touches pixels.
+// blend, stretch, rotate, print digits, wipe, tile the screen, outline a sprite and print text, each as
+// a 16-bit and a 32-bit twin where it touches pixels.
 //
 // A handler reads the event's record and draws at trunc(`dXdwpos`), trunc(`dYdwpos`) into the draw
 // target, clipped by the clip rectangle as it stands. An event that is not in the table, an image that
@@ -73,8 +74,7 @@ extern std::array<DrawFn, kDrawTypeCount> DrawFnTable;
 void BuildTable16();
 void BuildTable32();
 
-// The draw types whose handler is not in the engine yet (wipes, screen tiling, debug frame,
-// text and the 3D types), in ascending order.
+// The draw types whose handler is not in the engine yet (the 3D types), in ascending order.
 std::span<const int32_t> WaitingSlots();
 
 // The one way in: draws event n by its `dDrawFn`; an event outside the table or a `dDrawFn` outside
@@ -125,6 +125,22 @@ void NumberAlpha16(int32_t n);
 void NumberAlpha32(int32_t n);
 void NumberAddFactor16(int32_t n);
 void NumberAddFactor32(int32_t n);
+// Part of the cell by `dDwType`: a frame from the edges (0), a window from the centre (1), blinds
+// opening up, down, right or left (2..5), bands at the sides or in the middle (6..9).
+void Wipe(int32_t n);
+// The cell tiled over the screen and scrolled, through the work sprite; then waved with wrapping,
+// jittered, or blended at `dBlend` percent (an event with a flat is the 3D device's when there is one).
+void ScreenTileWave(int32_t n);
+void ScreenTileJitter(int32_t n);
+void ScreenTileAlpha16(int32_t n);
+void ScreenTileAlpha32(int32_t n);
+void ScreenTileAddFactor16(int32_t n);
+void ScreenTileAddFactor32(int32_t n);
+// The sprite's box, hit box, hit circle and hot spot in lines, and its label in the system font.
+void DebugFrame16(int32_t n);
+void DebugFrame32(int32_t n);
+// `drawText` (11 bytes) as a format of `l0`, printed with the event's image as font sheet.
+void Text(int32_t n);
 
 // The whole degrees the rotating blitters get for `dAngle` (already masked): a growing angle turns
 // the picture clockwise.

@@ -1,6 +1,7 @@
 #include "render/screen_fx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -123,12 +124,50 @@ void EachTile(int64_t sx, int64_t sy, int64_t bw, int64_t bh, F&& put) {
     for (int64_t i = 0; i < cols; ++i) put(sx + i * bw, sy + j * bh);
 }
 
+// The opaque tiling builds its block in the bottom 64 rows of the work sprite, its draw target. That
+// holds only where the block can be built whole inside the clip rectangle (its bottom moved to the
+// work sprite's) and lies below every row being tiled: a tile of more than 64 rows beside a narrow one,
+// a clip rectangle starting right of the block's left edge, or a screen nearly as high as it is wide
+// would tile a cut or overwritten block.
+bool OpaqueBlockFits(const Block& b, int64_t side, const platform::Rect& clip) {
+  const platform::Surface* work = elDraw::ObjectSurface(Engine::workSprite);
+  const int64_t top = side - 64;
+  return work != nullptr && work == elDraw::drawTarget && top >= clip.bottom && b.bh <= 64 && side <= work->height() && b.bw <= work->width() &&
+         clip.left <= 0 && clip.right >= b.bw;
+}
+
+// The same picture without the block: one row of tiles where it lies wholly inside the clip
+// rectangle, copied from there to every other row, so the copies stay one per column plus one per row.
+void OpaqueBands(int64_t sx, int64_t sy, int64_t w, int64_t h, int32_t image, const Cell& c) {
+  auto cell = [&](int64_t tx, int64_t ty) { Opaque(tx, ty, image, c.sx1, c.sy1, c.sx2, c.sy2); };
+  const platform::Rect clip = elDraw::clipRect;
+  const int64_t cols = elDraw::screenWidth / w + 3, rows = elDraw::screenHeight / h + 3;
+  const int64_t j0 = clip.top > sy ? (clip.top - sy + h - 1) / h : 0;
+  const int64_t y0 = sy + j0 * h;
+  const platform::Surface* work = elDraw::ObjectSurface(Engine::workSprite);
+  if (work == nullptr || work != elDraw::drawTarget || j0 >= rows || y0 + h > clip.bottom) {
+    EachTile(sx, sy, w, h, cell);
+    return;
+  }
+  for (int64_t i = 0; i < cols; ++i) cell(sx + i * w, y0);
+  const int64_t left = std::max<int64_t>(clip.left, 0), right = std::min<int64_t>(clip.right, work->width());
+  for (int64_t j = 0; j < rows; ++j)
+    if (j != j0) Opaque(left, sy + j * h, Engine::workSprite, left, y0, right, y0 + h);
+}
+
 template <bool opaque>
 void Tiles(float speedX, float speedY, float x, float y, int32_t image, Cell c, ObjectRecord& e) {
   const int64_t w = static_cast<int64_t>(c.sx2) - c.sx1, h = static_cast<int64_t>(c.sy2) - c.sy1;
   if (w < 1 || h < 1) return;
   const int64_t sx = TileStart(x, e.tileScrollX, w), sy = TileStart(y, e.tileScrollY, h);
   const Block b = MakeBlock(w, h);
+  if constexpr (opaque) {
+    if ((b.cx != 1 || b.cy != 1) && !OpaqueBlockFits(b, elDraw::WorkSpriteSize(), elDraw::clipRect)) {
+      OpaqueBands(sx, sy, w, h, image, c);
+      AdvanceScroll(e, speedX, speedY, w, h);
+      return;
+    }
+  }
   if (b.cx == 1 && b.cy == 1) {
     EachTile(sx, sy, w, h, [&](int64_t tx, int64_t ty) {
       if constexpr (opaque)
@@ -145,9 +184,10 @@ void Tiles(float speedX, float speedY, float x, float y, int32_t image, Cell c, 
       const int64_t top = static_cast<int64_t>(side) - 64;
       for (int64_t j = 0; j < b.cy; ++j)
         for (int64_t i = 0; i < b.cx; ++i) Opaque(i * w, top + j * h, image, c.sx1, c.sy1, c.sx2, c.sy2);
+      // Tiles go only where the caller's clip rectangle lets them, so none lands on the block it reads.
+      elDraw::clipRect.bottom = savedBottom;
       EachTile(sx, sy, b.bw, b.bh,
                [&](int64_t tx, int64_t ty) { Opaque(tx, ty, work, 0, top, b.bw, top + b.bh); });
-      elDraw::clipRect.bottom = savedBottom;
     } else {
       platform::Surface* target = elDraw::ObjectSurface(work);
       if (target != nullptr) {
@@ -277,6 +317,52 @@ void FontPrintText(int32_t x, int32_t y, int32_t image, int32_t columns, int32_t
   }
 }
 
+namespace {
+
+// One integer conversion of a data format can show little of itself in the 255 characters of a text:
+// an int32 takes at most 11 digits (octal) behind a sign or "0x", so the zeros of a precision past
+// kMaxPrecision and the padding of a width past kMaxWidth all land past the 255th character. The C
+// formatter still spends time on every one of them (seconds for a width of a billion), so a data
+// format's numbers are cut to these before formatting; what shows stays the same.
+constexpr int64_t kTextRoom = 255;
+constexpr int64_t kMaxPrecision = kTextRoom + 11;
+constexpr int64_t kMaxWidth = kTextRoom + kMaxPrecision + 2;
+// Digits beyond this no longer matter; the number stops growing so that it cannot overflow.
+constexpr int64_t kCountCeiling = int64_t{1} << 40;
+
+int64_t ReadCount(const char*& p) {
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = std::min(v * 10 + (*p - '0'), kCountCeiling);
+  return v;
+}
+
+// The conversion spec for the C formatter: each flag once, the cut width and precision, no length
+// modifier (the value is an int). A precision cut by k characters cuts the width by k as well, so the
+// padding in front of the digits keeps its length.
+void IntConversionSpec(char (&spec)[32], const char* flags, size_t flagCount, int64_t width, int64_t precision,
+                       char letter) {
+  if (letter == 'c') precision = -1;  // a precision means nothing to a character
+  if (precision > kMaxPrecision) {
+    width -= precision - kMaxPrecision;
+    precision = kMaxPrecision;
+  }
+  width = std::min(width, kMaxWidth);
+  char* at = spec;
+  *at++ = '%';
+  for (const char* f = "-+ #0"; *f != 0; ++f)
+    if (std::memchr(flags, *f, flagCount) != nullptr) *at++ = *f;
+  char* const end = spec + sizeof spec - 2;  // room for the letter and the terminator
+  if (width > 0) at = std::to_chars(at, end, width).ptr;
+  if (precision >= 0) {
+    *at++ = '.';
+    at = std::to_chars(at, end, precision).ptr;
+  }
+  *at++ = letter;
+  *at = 0;
+}
+
+}  // namespace
+
 void FormatDataText(char (&out)[256], const char* format, int32_t value) {
   size_t n = 0;
   auto put = [&](const char* s, size_t len) {
@@ -292,9 +378,12 @@ void FormatDataText(char (&out)[256], const char* format, int32_t value) {
     }
     // One conversion: flags, width, precision, length, then the letter.
     const char* start = p++;
+    const char* flags = p;
     p += std::strspn(p, "-+ #0");
-    p += std::strspn(p, "0123456789");
-    if (*p == '.') p += 1 + std::strspn(p + 1, "0123456789");
+    const size_t flagCount = static_cast<size_t>(p - flags);
+    const int64_t width = ReadCount(p);
+    int64_t precision = -1;
+    if (*p == '.') precision = ReadCount(++p);
     p += std::strspn(p, "hlLqjzt");
     const char letter = *p;
     if (letter == 0) {
@@ -305,16 +394,13 @@ void FormatDataText(char (&out)[256], const char* format, int32_t value) {
     if (letter == '%') {
       put("%", 1);
     } else if (std::strchr("diouxXc", letter) != nullptr) {
-      // The value is an int: the length modifiers of the data are dropped.
-      char conversion[32];
-      size_t len = 0;
-      for (const char* q = start; q < p - 1 && len < sizeof conversion - 3; ++q)
-        if (std::strchr("hlLqjzt", *q) == nullptr) conversion[len++] = *q;
-      conversion[len++] = letter;
-      conversion[len] = 0;
+      char spec[32];
+      IntConversionSpec(spec, flags, flagCount, width, precision, letter);
       char piece[256];
-      std::snprintf(piece, sizeof piece, conversion, value);
-      put(piece, std::strlen(piece));
+      const int written = std::snprintf(piece, sizeof piece, spec, value);
+      // A failed conversion shows nothing. A %c of 0 puts its 0 into the text, which ends the text
+      // there, as it does for the C formatter.
+      if (written > 0) put(piece, std::min(static_cast<size_t>(written), sizeof piece - 1));
     } else {
       put(start, static_cast<size_t>(p - start));
     }

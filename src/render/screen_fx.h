@@ -33,7 +33,8 @@ void Jitter(int32_t x, int32_t y, int32_t amount, int32_t image, Cell cell);
 // speed pixels per second. Small tiles are first grouped into a block in the work sprite.
 void TileScroll(float speedX, float speedY, float x, float y, int32_t image, Cell cell, ObjectRecord& event);
 // The same with opaque copies, for callers that have made the work sprite the draw target: the block
-// is built in the work sprite's bottom 64 rows.
+// is built in the work sprite's bottom 64 rows. Where it cannot be built there whole and apart from
+// the tiled rows, one row of tiles is copied down instead; the picture is the same.
 void TileScrollOpaque(float speedX, float speedY, float x, float y, int32_t image, Cell cell, ObjectRecord& event);
 // Rolling-cylinder row remap, opaque; direction nonzero rolls the phase up, 0 down.
 void Roll(int32_t x, int32_t y, int32_t direction, float speed, int32_t image, Cell cell, ObjectRecord& event);

@@ -429,6 +429,7 @@ TEST_P(DrawTypeTest, BlendFactorIsPercentTimesHundredthRoundedOnce) {
 TEST_P(DrawTypeTest, ImagesTheSceneDoesNotHaveDrawNothing) {
   const int32_t noImage[] = {-1, 1, 5, 1 << 30};
   for (int32_t fn = 0; fn < ObjDraw::kDrawTypeCount; ++fn) {
+    if (fn == DrawType::DebugFrame) continue;  // reads no image: its lines show wherever it stands
     for (int32_t id : noImage) {
       Clear();
       ObjectRecord& r = Sprite(fn, 2.0f, 1.0f);

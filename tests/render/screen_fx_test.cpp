@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "app/frame_pacing.h"
@@ -182,6 +186,57 @@ TEST_P(ScreenFxTest, TileScrollOpaqueBuildsItsBlockInTheWorkSpritesBottomRows) {
   EXPECT_EQ(probe::get(work, 16, 64 - 64 + 1), coord(0, 1));
 }
 
+// Into the work sprite, the opaque tiling must give the tiled picture aligned with the position plus
+// the scroll inside the clip rectangle and leave the rest alone, whether its block fits below the
+// screen or not: a tile too tall for the block rows, a clip rectangle that starts right of the block,
+// a screen as high as it is wide.
+TEST_P(ScreenFxTest, TileScrollOpaqueTilesEveryLayoutAlignedWithItsPosition) {
+  struct Case {
+    const char* what;
+    int screenW, screenH, tileW, tileH;
+    platform::Rect clip;
+    float x, y, scrollX, scrollY;
+    bool blockBelow;
+  };
+  const Case cases[] = {
+      {"block below the screen", 72, 8, 16, 2, {0, 0, 72, 8}, 3.0f, 1.0f, -5.0f, -1.0f, true},
+      {"tile too tall for the block rows", 12, 8, 4, 70, {0, 0, 12, 8}, 1.0f, 2.0f, 0.0f, -3.0f, false},
+      {"clip right of the block", 72, 8, 16, 2, {5, 1, 70, 7}, 3.0f, 1.0f, 0.0f, 0.0f, false},
+      {"screen as high as wide", 36, 36, 3, 5, {0, 0, 36, 36}, 2.0f, 1.0f, -1.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    RenderScene s{GetParam(), c.screenW, c.screenH, 2};
+    ObjectRecord& r = RenderScene::R(0);
+    r.tileScrollX = c.scrollX;
+    r.tileScrollY = c.scrollY;
+    const int32_t slot = Scene::ImageSprite(s.addImage(*probe::coordSurface(c.tileW, c.tileH, GetParam())));
+    platform::Surface& work = *elDraw::SpriteTable[RenderScene::kWorkSlot].surface;
+    platform::fill(work, 0);
+    elDraw::clipRect = c.clip;
+    platform::Surface* saved = elDraw::drawTarget;
+    elDraw::drawTarget = &work;
+    Fx::TileScrollOpaque(0.0f, 0.0f, c.x, c.y, slot, {0, 0, c.tileW, c.tileH}, r);
+    elDraw::drawTarget = saved;
+    EXPECT_EQ(elDraw::clipRect.bottom, c.clip.bottom) << c.what;
+    const int ox = static_cast<int>(c.x + c.scrollX), oy = static_cast<int>(c.y + c.scrollY);
+    auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+    int wrong = 0;
+    for (int y = 0; y < c.screenH; ++y)
+      for (int x = 0; x < c.screenW; ++x) {
+        const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+        const uint32_t expected = inside ? coord(wrap(x - ox, c.tileW), wrap(y - oy, c.tileH)) : 0u;
+        if (probe::get(work, x, y) != expected && ++wrong <= 3)
+          ADD_FAILURE() << c.what << ": " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0) << c.what;
+    if (c.blockBelow) {
+      const int top = std::max(c.screenW, c.screenH) - 64;
+      EXPECT_EQ(probe::get(work, 0, top), coord(0, 0)) << c.what;
+      EXPECT_EQ(probe::get(work, 17, top + 3), coord(1, 1)) << c.what;
+    }
+  }
+}
+
 TEST_P(ScreenFxTest, RollRemapsRowsAndAdvancesItsPhase) {
   const int32_t slot = Image(4, 4);
   // H = 4: rows reach 4, 1, 0, 4, so sheet row 0 fills rows 0..4, later row 3 overwrites 1..4.
@@ -270,6 +325,86 @@ TEST(ScreenFxFormat, DataFormatsTakeTheValueOnlyInIntegerConversions) {
   std::string longFormat(400, 'x');
   Fx::FormatDataText(out, longFormat.c_str(), 0);
   EXPECT_EQ(std::strlen(out), 255u);
+}
+
+// Widths and precisions from data reach the C formatter cut to what the 255 characters can show. The
+// C formatter itself, given the uncut numbers, is the reference: widths and precisions of 100000 are
+// far past the cut and still quick for it to format in full.
+TEST(ScreenFxFormat, LargeWidthsAndPrecisionsShowWhatTheFormatterWould) {
+  const char* const formats[] = {
+      "%100000d",      "%-100000d",        "%0100000d",        "%+0100000d",      "% 100000i",
+      "%.100000d",     "%100000.100000d",  "%100010.100000d",  "%100300.100000d", "%-100010.100000x",
+      "%#0100000x",    "%#.100000o",       "%#100000o",        "%100000c",        "%-100000c",
+      "ab%100000u",    "%5d|%100000X",     "%-0-0-100000d",    "%523d",           "%524d",
+      "%0524d",        "%.266d",           "%.267d",           "%530.267d",       "%-.267d",
+      "%270.266d",     "%d%+d%x%o%c",      "%.0d",             "[%12.5d]",        "%#-100000.3x",
+  };
+  const int32_t values[] = {0, 7, -45, 'A', std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max()};
+  for (const char* format : formats) {
+    for (int32_t v : values) {
+      char expected[256];
+      std::snprintf(expected, sizeof expected, format, v, v, v, v, v);
+      char out[256];
+      Fx::FormatDataText(out, format, v);
+      EXPECT_EQ(std::string(out), std::string(expected)) << format << " of " << v;
+    }
+  }
+}
+
+// Numbers the C formatter would take seconds over (or refuse), conversions it is not given, and
+// formats of many conversions: each finishes at once.
+TEST(ScreenFxFormat, HostileDataFormatsFinishAtOnce) {
+  // A full text: `head`, then `fill` up to 255 characters.
+  auto full = [](const std::string& head, char fill) {
+    std::string text(255, fill);
+    std::copy(head.begin(), head.end(), text.begin());
+    return text;
+  };
+  const std::string spaces = full("", ' '), zeros = full("", '0');
+  struct Case {
+    std::string format;
+    int32_t value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"%999999999d", 7, spaces},
+      {"%2147483647d", 7, spaces},
+      {"%-2147483647d", 7, full("7", ' ')},
+      {"%.999999999d", 7, zeros},
+      {"%.2147483647d", -7, full("-", '0')},
+      {"%999999999.999999999d", 7, zeros},           // the width is no wider than the digits
+      {"%1000000009.999999999d", 7, full("          ", '0')},
+      {"%99999999999999999999999d", 7, spaces},      // past what an int can hold
+      {"%.99999999999999999999999x", 255, zeros},
+      {"%*d", 7, "%*d"},                             // a width from the arguments is not taken
+      {"%.*d", 7, "%.*d"},
+      {"%-*.*d", 7, "%-*.*d"},
+      {"HP%999999999", 7, "HP%999999999"},           // no letter: the text as it stands
+      {"HP%.999999999", 7, "HP%.999999999"},
+      {"HP%-", 7, "HP%-"},
+      {"A%cB", 0, "A"},                              // the character 0 ends the text
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    char out[256];
+    Fx::FormatDataText(out, c.format.c_str(), c.value);
+    EXPECT_EQ(std::string(out), c.expected) << c.format;
+  }
+  std::string many;
+  for (int i = 0; i < 4000; ++i) many += "%999999999d";
+  char out[256];
+  Fx::FormatDataText(out, many.c_str(), 1);
+  EXPECT_EQ(std::string(out), spaces);
+  many.clear();
+  for (int i = 0; i < 20000; ++i) many += "%.0d";  // each conversion shows nothing
+  Fx::FormatDataText(out, (many + "x").c_str(), 0);
+  EXPECT_STREQ(out, "x");
+  many.clear();
+  for (int i = 0; i < 300; ++i) many += "%.999999999dx";
+  Fx::FormatDataText(out, many.c_str(), 0);
+  EXPECT_EQ(std::string(out), zeros);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(ScreenFxFade, WithoutTheFadeQuadNothingIsDrawnAndTheAnswerIsOne) {
