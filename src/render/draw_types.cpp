@@ -470,28 +470,18 @@ void ScreenTileAddFactor32(int32_t n) { ScreenTileBlended<32, Put::AddScaled>(n)
 
 namespace {
 
-struct Lines16 {
-  static constexpr auto Lock = elDraw::LockTarget16;
-  static constexpr auto Line = elDraw::Line16;
-  static constexpr auto Ellipse = elDraw::Ellipse16;
-};
-struct Lines32 {
-  static constexpr auto Lock = elDraw::LockTarget32;
-  static constexpr auto Line = elDraw::Line32;
-  static constexpr auto Ellipse = elDraw::Ellipse32;
-};
-
 // COLORREFs.
 constexpr uint32_t kOutline = 0xFFFFFF, kHitBox = 0x0000FF, kHotSpot = 0xFFFF00;
 
 // The sprite's box in white, its hit box and hit circle in red, the cross through its hot spot in cyan,
 // then its label in the system font: `drawText` as a format of `l0`, or else the event's number.
-template <typename L>
+template <int32_t Bits>
 void DebugFrame(int32_t n) {
+  constexpr const elDraw::SoftPrimitives& L = elDraw::SoftPrimitivesOf(Bits);
   ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   const int32_t x = DrawPos(r->dXdwpos), y = DrawPos(r->dYdwpos);
-  if (L::Lock() != 0) {
+  if (L.lock() != 0) {
     // Clipped pixel by pixel; a shape whose corners leave int32 is left out.
     auto shape = [](auto draw, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
       if (FitsInt32(x1) && FitsInt32(y1) && FitsInt32(x2) && FitsInt32(y2))
@@ -499,18 +489,18 @@ void DebugFrame(int32_t n) {
              static_cast<int32_t>(y2), color, 1);
     };
     auto box = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
-      shape(L::Line, x1, y1, x2, y1, color);
-      shape(L::Line, x1, y2, x2, y2, color);
-      shape(L::Line, x1, y1, x1, y2, color);
-      shape(L::Line, x2, y1, x2, y2, color);
+      shape(L.line, x1, y1, x2, y1, color);
+      shape(L.line, x1, y2, x2, y2, color);
+      shape(L.line, x1, y1, x1, y2, color);
+      shape(L.line, x2, y1, x2, y2, color);
     };
     const int64_t right = int64_t{x} + r->dSXsiz - 1, bottom = int64_t{y} + r->dSYsiz - 1;
     const int64_t cx = int64_t{x} + r->centerX, cy = int64_t{y} + r->centerY, radius = r->cHitRan;
     box(x, y, right, bottom, kOutline);
     box(int64_t{x} + r->cHitX1, int64_t{y} + r->cHitY1, int64_t{x} + r->cHitX2, int64_t{y} + r->cHitY2, kHitBox);
-    if (radius != 0) shape(L::Ellipse, cx - radius, cy - radius, cx + radius, cy + radius, kHitBox);
-    shape(L::Line, cx, y, cx, bottom, kHotSpot);
-    shape(L::Line, x, cy, right, cy, kHotSpot);
+    if (radius != 0) shape(L.ellipse, cx - radius, cy - radius, cx + radius, cy + radius, kHitBox);
+    shape(L.line, cx, y, cx, bottom, kHotSpot);
+    shape(L.line, x, cy, right, cy, kHotSpot);
     elDraw::UnlockTarget();
   }
   if (r->drawText[0] == 0) {
@@ -525,8 +515,8 @@ void DebugFrame(int32_t n) {
 
 }  // namespace
 
-void DebugFrame16(int32_t n) { DebugFrame<Lines16>(n); }
-void DebugFrame32(int32_t n) { DebugFrame<Lines32>(n); }
+void DebugFrame16(int32_t n) { DebugFrame<16>(n); }
+void DebugFrame32(int32_t n) { DebugFrame<32>(n); }
 
 // The event's image is a font sheet of cellW x cellH glyphs, sheetCols to a row, from the space on.
 void Text(int32_t n) {

@@ -38,23 +38,15 @@ int32_t TrailTop(const Emitter& b, const ParticleArrays& a) {
   return t < 0 ? 0 : t;
 }
 
-struct Depth16 {
-  static int Put(int32_t x, int32_t y, uint32_t c) { return elDraw::PutPixel16(x, y, c); }
-  static int Add(int32_t x, int32_t y, uint32_t c) { return elDraw::AddPixel16(x, y, c); }
-  static int Smear(int32_t x, int32_t y, uint32_t c) { return elDraw::AddPixelFromLeft16(x, y, c); }
-  static int Line(int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k) { return elDraw::Line16(a, b, c, d, k, 1); }
-  static int AddLine(int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k) {
-    return elDraw::AddLine16(a, b, c, d, k, 1);
-  }
-};
-struct Depth32 {
-  static int Put(int32_t x, int32_t y, uint32_t c) { return elDraw::PutPixel32(x, y, c); }
-  static int Add(int32_t x, int32_t y, uint32_t c) { return elDraw::AddPixel32(x, y, c); }
-  static int Smear(int32_t x, int32_t y, uint32_t c) { return elDraw::AddPixelFromLeft32(x, y, c); }
-  static int Line(int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k) { return elDraw::Line32(a, b, c, d, k, 1); }
-  static int AddLine(int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k) {
-    return elDraw::AddLine32(a, b, c, d, k, 1);
-  }
+// The depth's primitives as the particle forms call them: points, and lines clipped point by point.
+template <int32_t Bits>
+struct Depth {
+  static constexpr const elDraw::SoftPrimitives& P = elDraw::SoftPrimitivesOf(Bits);
+  static constexpr auto Put = P.putPixel;
+  static constexpr auto Add = P.addPixel;
+  static constexpr auto Smear = P.addPixelFromLeft;
+  static int Line(int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k) { return P.line(a, b, c, d, k, 1); }
+  static int AddLine(int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k) { return P.addLine(a, b, c, d, k, 1); }
 };
 
 // A colour stepped in floating point; packed per point as 0x00BBGGRR from the low 8 bits.
@@ -426,8 +418,8 @@ void SpriteTrail(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, true
 void SpriteLife(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, false, FrameRule::Life); }
 void SpriteTrailLife(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, true, FrameRule::Life); }
 
-void BuildDrawTable16() { ParticleDrawTable = TableOf<Depth16>(); }
-void BuildDrawTable32() { ParticleDrawTable = TableOf<Depth32>(); }
+void BuildDrawTable16() { ParticleDrawTable = TableOf<Depth<16>>(); }
+void BuildDrawTable32() { ParticleDrawTable = TableOf<Depth<32>>(); }
 void ClearDrawTable() { ParticleDrawTable.fill(NoDraw); }
 
 }  // namespace Particle

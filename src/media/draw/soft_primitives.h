@@ -44,4 +44,22 @@ uint32_t ColorToPixel(uint32_t colorref);
 int FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
 void SetClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// The primitives that come in a form per depth, one entry per depth: [0] at 16 bits, [1] at 32.
+struct SoftPrimitives {
+  decltype(&LockTarget16) lock;
+  decltype(&PutPixel16) putPixel;
+  decltype(&AddPixel16) addPixel;
+  decltype(&AddPixelFromLeft16) addPixelFromLeft;
+  decltype(&Line16) line;
+  decltype(&AddLine16) addLine;
+  decltype(&Ellipse16) ellipse;
+};
+inline constexpr SoftPrimitives softPrimitives[2] = {
+    {LockTarget16, PutPixel16, AddPixel16, AddPixelFromLeft16, Line16, AddLine16, Ellipse16},
+    {LockTarget32, PutPixel32, AddPixel32, AddPixelFromLeft32, Line32, AddLine32, Ellipse32},
+};
+
+// The entry for a depth of 16 or 32 bits.
+constexpr const SoftPrimitives& SoftPrimitivesOf(int32_t bits) { return softPrimitives[bits == 32 ? 1 : 0]; }
+
 }  // namespace elDraw
