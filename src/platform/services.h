@@ -13,7 +13,7 @@ class Input;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
-  Clock* clock = nullptr;           // millisecond counter, sleep
+  Clock* clock = nullptr;           // millisecond counter, sleep, calendar
   MessageBoxes* boxes = nullptr;    // warning and Yes/No boxes with the engine's caption
   Libraries* libraries = nullptr;   // shared libraries by absolute path
   Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
