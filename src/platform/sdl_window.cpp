@@ -26,7 +26,7 @@ class SdlWindow final : public Window {
   }
 
   bool open(std::string_view title, int32_t width, int32_t height, bool covering) override {
-    close();
+    destroy();
     if (!videoUp()) return false;
     framedW_ = width > 0 ? width : 1;
     framedH_ = height > 0 ? height : 1;
@@ -44,7 +44,7 @@ class SdlWindow final : public Window {
     if (window_ == nullptr) return false;
     presenter_ = createSdlPresenter(window_);
     if (!presenter_) {
-      close();
+      destroy();
       return false;
     }
     applyConfine();
@@ -100,10 +100,11 @@ class SdlWindow final : public Window {
     if (window_ != nullptr) SDL_MinimizeWindow(window_);
   }
 
+  // The video subsystem goes with the window: whoever starts an SDL subsystem ends it.
   void close() override {
-    presenter_.reset();
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    destroy();
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoUp_ = false;
   }
 
   void drawableSize(int32_t& width, int32_t& height) override {
@@ -168,6 +169,12 @@ class SdlWindow final : public Window {
   }
 
  private:
+  void destroy() {
+    presenter_.reset();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
   bool videoUp() {
     if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return videoUp_;
