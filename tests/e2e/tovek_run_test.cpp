@@ -1,6 +1,6 @@
-// The real program, headless (SDL's dummy video and audio drivers), on games built for the test: it
-// starts, loads its scenes, runs their programs, changes scene and ends by a script's quit; the frames
-// it showed are read back through its frame dump.
+// The real program on the headless backend, on games built for the test: it starts, loads its scenes,
+// runs their programs, changes scene and ends by a script's quit; the frames it showed are read back
+// from the files the headless window wrote.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gamedata/description.h"
+#include "media/draw/png_reader.h"
 #include "support/image_files.h"
 
 namespace {
@@ -69,18 +70,20 @@ struct Picture {
   }
 };
 
-std::optional<Picture> ReadPpm(const fs::path& file) {
+std::optional<Picture> ReadPng(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string magic;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<elDraw::Bitmap> b = elDraw::DecodePng(bytes);
+  if (!b) return std::nullopt;
   Picture p;
-  int maxValue = 0;
-  in >> magic >> p.width >> p.height >> maxValue;
-  in.get();
-  if (magic != "P6" || maxValue != 255) return std::nullopt;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-  if (!in) return std::nullopt;
+  p.width = b->width;
+  p.height = b->height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t c = b->PixelAt(x, y);
+      p.rgb.insert(p.rgb.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    }
   return p;
 }
 
@@ -105,16 +108,17 @@ class TovekRun : public ::testing::Test {
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
 
-  // Runs the program on the game folder, dumping frame `dumpFrame`; its exit status (-1 when it did not
-  // exit normally).
-  int Run(int dumpFrame, const std::string& arguments = "--game game -wm window") {
-    const std::string cmd = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TOVEK_DUMP_FRAME=" +
-                            std::to_string(dumpFrame) + " TOVEK_DUMP_FILE='" + Dump().string() + "' timeout 60 '" +
+  // Runs the program headless on the game folder, writing frame `frame` (counted as presented, from 1);
+  // its exit status (-1 when it did not exit normally).
+  int Run(int frame, const std::string& arguments = "--game game -wm window") {
+    const std::string cmd = "cd '" + dir.string() + "' && TOVEK_PLATFORM=headless TOVEK_HEADLESS_FRAMES=" +
+                            std::to_string(frame) + " TOVEK_HEADLESS_OUT='" + Pattern().string() + "' timeout 60 '" +
                             kTovek + "' " + arguments + " >'" + (dir / "out.txt").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  fs::path Dump() const { return dir / "frame.ppm"; }
+  fs::path Frame(int n) const { return dir / ("frame_" + std::to_string(n) + ".png"); }
+  fs::path Pattern() const { return dir / "frame_%d.png"; }
   std::string Output() const {
     std::ifstream in(dir / "out.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -123,25 +127,25 @@ class TovekRun : public ::testing::Test {
   fs::path dir;
 };
 
+// Five start-up and loading frames, six of scene 1 (its two, then the loading frames of scene 2 over
+// its last picture), two of scene 2.
 TEST_F(TovekRun, ChangesSceneAndQuitsByItself) {
   BuildGame(kGame);
-  ASSERT_EQ(Run(4), 0) << Output();
-  EXPECT_TRUE(fs::exists(Dump())) << "the fourth frame was shown";
-  fs::remove(Dump());
-  ASSERT_EQ(Run(5), 0) << Output();
-  EXPECT_FALSE(fs::exists(Dump())) << "no fifth frame: the quit ended the program";
+  ASSERT_EQ(Run(13), 0) << Output();
+  EXPECT_TRUE(fs::exists(Frame(13))) << "the thirteenth frame was shown";
+  ASSERT_EQ(Run(14), 0) << Output();
+  EXPECT_FALSE(fs::exists(Frame(14))) << "no fourteenth frame: the quit ended the program";
 }
 
 TEST_F(TovekRun, ShownFramesHoldEachScenesSprite) {
   BuildGame(kGame);
   struct Case {
     int frame, x, y;
-  } cases[] = {{2, 10, 8}, {3, 20, 20}};
+  } cases[] = {{7, 10, 8}, {12, 20, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
-    fs::remove(Dump());
     ASSERT_EQ(Run(c.frame), 0) << Output();
-    const std::optional<Picture> p = ReadPpm(Dump());
+    const std::optional<Picture> p = ReadPng(Frame(c.frame));
     ASSERT_TRUE(p.has_value());
     ASSERT_EQ(p->width, 64);
     ASSERT_EQ(p->height, 48);
@@ -158,7 +162,7 @@ TEST_F(TovekRun, ShownFramesHoldEachScenesSprite) {
 TEST_F(TovekRun, MissingSceneFileEndsWithItsMessageAndNoWindow) {
   ASSERT_EQ(Run(1), 0);
   EXPECT_NE(Output().find("シーンファイルが開けませんでした"), std::string::npos) << Output();
-  EXPECT_FALSE(fs::exists(Dump()));
+  EXPECT_FALSE(fs::exists(Frame(1)));
 }
 
 TEST_F(TovekRun, GameFolderThatDoesNotExistIsRefused) {
