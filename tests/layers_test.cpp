@@ -1,7 +1,9 @@
 // The layer order of src/, read from the sources themselves: platform, core, media, render, commands,
 // app, main. A file includes only headers of its own layer and of the layers below it, and no two
-// modules (a .h/.cpp pair) reach each other through their includes, directly or around a circle.
+// modules (a .h/.cpp pair) reach each other through their includes, directly or around a circle. SDL is
+// seen only by the platform layer's sources and by the tests of that layer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,13 +37,17 @@ int LayerOf(const std::string& path) {
 
 std::string ModuleOf(const std::string& path) { return fs::path(path).replace_extension().string(); }
 
+bool IsSource(const fs::path& file) {
+  const std::string ext = file.extension().string();
+  return ext == ".h" || ext == ".cpp" || ext == ".c";
+}
+
 std::vector<Include> QuotedIncludes(const fs::path& src) {
   static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<Include> out;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file()) continue;
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".h" && ext != ".cpp" && ext != ".c") continue;
+    if (!IsSource(entry.path())) continue;
     const std::string rel = fs::relative(entry.path(), src).generic_string();
     std::ifstream in(entry.path());
     std::string text;
@@ -94,6 +100,35 @@ std::vector<std::vector<std::string>> Circles(const std::map<std::string, std::s
 
 const fs::path kSrc = fs::path(TOVEK_SOURCE_DIR) / "src";
 
+// An include of one of SDL's headers, in either form: <SDL.h>, "SDL_video.h", <SDL2/SDL.h>.
+bool IncludesSdl(const std::string& line) {
+  static const std::regex kSdl(R"re(^\s*#\s*include\s*[<"](SDL2/)?SDL[^>"]*[>"])re");
+  return std::regex_search(line, kSdl);
+}
+
+// Every line that includes SDL in the sources under the tree's folders, but for the folders allowed.
+std::vector<std::string> SdlIncludesOutside(const fs::path& root, const std::vector<std::string>& folders,
+                                            const std::vector<std::string>& allowed) {
+  std::vector<std::string> found;
+  for (const std::string& folder : folders) {
+    if (!fs::exists(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+      const std::string rel = fs::relative(entry.path(), root).generic_string();
+      if (std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) { return rel.starts_with(a + "/"); }))
+        continue;
+      std::ifstream in(entry.path());
+      std::string text;
+      for (int line = 1; std::getline(in, text); ++line)
+        if (IncludesSdl(text)) found.push_back(rel + ":" + std::to_string(line) + ": " + text);
+    }
+  }
+  return found;
+}
+
+const std::vector<std::string> kSdlScanned = {"src", "tests", "tools", "bench"};
+const std::vector<std::string> kSdlAllowed = {"src/platform", "tests/platform"};
+
 }  // namespace
 
 TEST(Layers, NoFileIncludesAHigherLayer) {
@@ -134,4 +169,33 @@ TEST(Layers, TheChecksSeeAnUpwardEdgeAndACircle) {
   ASSERT_EQ(circles.size(), 1u);
   EXPECT_EQ(std::set<std::string>(circles[0].begin(), circles[0].end()),
             (std::set<std::string>{"media/a", "media/b", "media/c"}));
+}
+
+TEST(Layers, OnlyThePlatformLayerIncludesSdl) {
+  for (const std::string& line : SdlIncludesOutside(TOVEK_SOURCE_DIR, kSdlScanned, kSdlAllowed))
+    ADD_FAILURE() << line << "  (SDL belongs to src/platform: use the platform services)";
+}
+
+TEST(Layers, TheSdlCheckSeesEveryFormOfTheInclude) {
+  struct Case {
+    const char* line;
+    bool sdl;
+  } cases[] = {
+      {"#include <SDL.h>", true},           {"  #  include \"SDL_video.h\"", true},
+      {"#include <SDL2/SDL_events.h>", true}, {"#include \"platform/sdl_events.h\"", false},
+      {"#include <vector>", false},          {"// #include <SDL.h> in a comment", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IncludesSdl(c.line), c.sdl) << c.line;
+
+  // In a small tree: the file outside the allowed folder is named with its line.
+  const fs::path root = fs::temp_directory_path() / ("tovek_layers_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "src/platform");
+  fs::create_directories(root / "src/app");
+  std::ofstream(root / "src/platform/ok.cpp") << "#include <SDL.h>\n";
+  std::ofstream(root / "src/app/bad.cpp") << "#include \"app/x.h\"\n\n#include <SDL.h>\n";
+  std::ofstream(root / "src/app/notes.txt") << "#include <SDL.h>\n";
+  const std::vector<std::string> found = SdlIncludesOutside(root, {"src"}, {"src/platform"});
+  fs::remove_all(root);
+  EXPECT_EQ(found, std::vector<std::string>{"src/app/bad.cpp:3: #include <SDL.h>"});
 }

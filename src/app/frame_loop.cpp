@@ -1,7 +1,5 @@
 #include "app/frame_loop.h"
 
-#include <SDL.h>
-
 #include <array>
 
 #include "app/frame_pacing.h"
@@ -20,7 +18,6 @@
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
 #include "platform/clock.h"
-#include "platform/sdl_events.h"
 #include "platform/services.h"
 #include "platform/window.h"
 #include "render/render_state.h"
@@ -34,28 +31,11 @@ uint32_t Now() {
   return clock ? clock->milliseconds() : 0;
 }
 
-// Where the picture sits in the window, so mouse positions come out in the engine's client terms.
-platform::PictureView CurrentView() {
-  platform::PictureView v;
-  if (Engine::popupWindow) {
-    v.pictureX = elDraw::presentRect.left;
-    v.pictureY = elDraw::presentRect.top;
-    v.pictureW = elDraw::presentRect.right - elDraw::presentRect.left;
-    v.pictureH = elDraw::presentRect.bottom - elDraw::presentRect.top;
-    v.clientW = elDraw::screenWidth;
-    v.clientH = elDraw::screenHeight;
-  }
-  return v;
-}
-
 bool TakeMessage(platform::WindowMessage& m) {
   if (TakePosted(m)) return true;
   platform::Window* window = platform::services().window;
   if (window == nullptr) return false;
-  SDL_Event e;
-  if (!window->pollEvent(e)) return false;
-  m = platform::translateSdlEvent(e, CurrentView());
-  return true;
+  return window->pollMessage(m);
 }
 
 // The device key codes of the nine keys the game frame turns into flags.

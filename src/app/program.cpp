@@ -22,7 +22,6 @@
 #include "media/music/tune_library.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "platform/sdl_cursor.h"
 #include "platform/services.h"
 #include "platform/window.h"
 #include "render/screen_fx.h"
@@ -83,8 +82,13 @@ void ConnectEngine() {
     Fill(elDraw::startDevices, +[] { elSystem::inputStarted = 1; });
   }
 
-  Fill(w.showCursor, platform::showSystemCursor);
-  Fill(frameHooks.cursorInClient, platform::cursorOverWindow);
+  Fill(w.showCursor, +[](bool show) {
+    if (platform::Window* window = platform::services().window) window->showCursor(show);
+  });
+  Fill(frameHooks.cursorInClient, +[](int32_t& x, int32_t& y) {
+    platform::Window* window = platform::services().window;
+    return window != nullptr && window->cursorPosition(x, y);
+  });
 
   Fill(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     Fx::FadeFlat(x1, y1, x2, y2, level);

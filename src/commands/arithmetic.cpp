@@ -1,12 +1,12 @@
 #include "commands/arithmetic.h"
 
-#include <time.h>
-
 #include <cmath>
 
 #include "commands/kernel.h"
 #include "core/angles.h"
 #include "core/random.h"
+#include "platform/clock.h"
+#include "platform/services.h"
 
 namespace Cmd {
 
@@ -279,21 +279,12 @@ void GetCos4096(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
   TableLookup<Angle::SinTable4096, 4095, 1024>(n, a1, a2, a3);
 }
 
-LocalDateTime MachineLocalTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  const time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                       local.tm_min,         local.tm_sec,     static_cast<int32_t>(now.tv_nsec / 1000000),
-                       local.tm_wday};
-}
-
 void GetDateTime(int32_t n, int32_t a1, int32_t, int32_t, int32_t) {
   ObjectRecord* self = Script::Record(n);
   if (self == nullptr) return;
-  const LocalDateTime t = readLocalTime();
+  platform::Clock* clock = platform::services().clock;
+  if (clock == nullptr) return;
+  const platform::LocalTime t = clock->localTime();
   const int32_t parts[] = {t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds, t.weekday};
   for (int32_t k = 0; k < 8; ++k) Set(*self, Num::WrapAdd(a1, k), static_cast<float>(parts[k]));
 }

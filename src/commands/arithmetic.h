@@ -39,21 +39,4 @@ void GetSin4096(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);     
 void GetCos4096(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);         // 205
 void RandomBetween(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);      // 213
 
-// The local date and time as GetDateTime hands it to a script.
-struct LocalDateTime {
-  int32_t year;
-  int32_t month;         // 1..12
-  int32_t day;           // of the month, 1..31
-  int32_t hour;
-  int32_t minute;
-  int32_t second;
-  int32_t milliseconds;
-  int32_t weekday;       // 0 = Sunday
-};
-using LocalTimeFn = LocalDateTime (*)();
-
-// Where GetDateTime reads the time: the machine's local wall clock; tests put a fixed one here.
-LocalDateTime MachineLocalTime();
-inline LocalTimeFn readLocalTime = MachineLocalTime;
-
 }  // namespace Cmd

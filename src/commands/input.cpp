@@ -1,7 +1,6 @@
 #include "commands/input.h"
 
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -204,7 +203,7 @@ void ClearRecord(int32_t, int32_t, int32_t, int32_t, int32_t) {
 
 void SeedRandom(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
   int32_t seed = NumberOperand(n, a1, a2);
-  if (seed <= 0) seed = static_cast<int32_t>(std::time(nullptr));
+  if (seed <= 0) seed = static_cast<int32_t>(Random::WallSeconds());
   Random::randomSeed = seed;
   Random::Seed(static_cast<uint32_t>(seed));
 }

@@ -21,6 +21,9 @@ inline int32_t randomSeed = 1;
 // Starts the sequence again from a seed (the seed becomes the state).
 void Seed(uint32_t seed);
 
+// The wall clock in whole seconds since 1970 (UTC), low 32 bits; 0 without a clock.
+uint32_t WallSeconds();
+
 // Seeds from the wall clock in seconds, as the window creation does.
 void SeedWithTime();
 

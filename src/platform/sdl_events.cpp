@@ -42,24 +42,6 @@ WindowMessage keyMessage(const SDL_KeyboardEvent& k, bool down) {
   return m;
 }
 
-// Window coordinates to client coordinates; false when a framed window's mouse is outside its client area.
-bool toClient(const PictureView& v, int32_t wx, int32_t wy, bool clamp, int32_t& cx, int32_t& cy) {
-  if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
-    const int64_t x = (static_cast<int64_t>(wx) - v.pictureX) * v.clientW / v.pictureW;
-    const int64_t y = (static_cast<int64_t>(wy) - v.pictureY) * v.clientH / v.pictureH;
-    cx = static_cast<int32_t>(std::clamp<int64_t>(x, 0, v.clientW - 1));
-    cy = static_cast<int32_t>(std::clamp<int64_t>(y, 0, v.clientH - 1));
-    return true;
-  }
-  const bool inside = wx >= 0 && wy >= 0 && (v.clientW <= 0 || wx < v.clientW) && (v.clientH <= 0 || wy < v.clientH);
-  if (!inside && !clamp) return false;
-  cx = std::max(wx, 0);
-  cy = std::max(wy, 0);
-  if (v.clientW > 0) cx = std::min(cx, v.clientW - 1);
-  if (v.clientH > 0) cy = std::min(cy, v.clientH - 1);
-  return true;
-}
-
 WindowMessage buttonMessage(const SDL_MouseButtonEvent& b, const PictureView& v) {
   const bool down = b.state == SDL_PRESSED;
   WindowMessageKind kind;
@@ -74,7 +56,7 @@ WindowMessage buttonMessage(const SDL_MouseButtonEvent& b, const PictureView& v)
   WindowMessage m = message(kind);
   // A release outside the window still comes through (SDL holds the mouse while a button is down), so a
   // held button never sticks.
-  toClient(v, b.x, b.y, true, m.x, m.y);
+  windowToClient(v, b.x, b.y, true, m.x, m.y);
   return m;
 }
 
@@ -130,13 +112,45 @@ WindowMessage windowMessage(const SDL_WindowEvent& w) {
 
 }  // namespace
 
+bool windowToClient(const PictureView& v, int32_t wx, int32_t wy, bool clamp, int32_t& cx, int32_t& cy) {
+  if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
+    const int64_t x = (static_cast<int64_t>(wx) - v.pictureX) * v.clientW / v.pictureW;
+    const int64_t y = (static_cast<int64_t>(wy) - v.pictureY) * v.clientH / v.pictureH;
+    cx = static_cast<int32_t>(std::clamp<int64_t>(x, 0, v.clientW - 1));
+    cy = static_cast<int32_t>(std::clamp<int64_t>(y, 0, v.clientH - 1));
+    return true;
+  }
+  const bool inside = wx >= 0 && wy >= 0 && (v.clientW <= 0 || wx < v.clientW) && (v.clientH <= 0 || wy < v.clientH);
+  if (!inside && !clamp) return false;
+  cx = std::max(wx, 0);
+  cy = std::max(wy, 0);
+  if (v.clientW > 0) cx = std::min(cx, v.clientW - 1);
+  if (v.clientH > 0) cy = std::min(cy, v.clientH - 1);
+  return true;
+}
+
+void clientToWindow(const PictureView& v, int32_t cx, int32_t cy, int32_t& wx, int32_t& wy) {
+  cx = std::max(cx, 0);
+  cy = std::max(cy, 0);
+  if (v.clientW > 0) cx = std::min(cx, v.clientW - 1);
+  if (v.clientH > 0) cy = std::min(cy, v.clientH - 1);
+  if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
+    // Rounded up: the first window pixel whose client position is cx.
+    wx = static_cast<int32_t>(v.pictureX + (int64_t{cx} * v.pictureW + v.clientW - 1) / v.clientW);
+    wy = static_cast<int32_t>(v.pictureY + (int64_t{cy} * v.pictureH + v.clientH - 1) / v.clientH);
+    return;
+  }
+  wx = cx;
+  wy = cy;
+}
+
 WindowMessage translateSdlEvent(const SDL_Event& e, const PictureView& view) {
   switch (e.type) {
     case SDL_KEYDOWN: return keyMessage(e.key, true);
     case SDL_KEYUP: return keyMessage(e.key, false);
     case SDL_MOUSEMOTION: {
       WindowMessage m = message(WindowMessageKind::MouseMove);
-      if (!toClient(view, e.motion.x, e.motion.y, false, m.x, m.y)) return message(WindowMessageKind::None);
+      if (!windowToClient(view, e.motion.x, e.motion.y, false, m.x, m.y)) return message(WindowMessageKind::None);
       return m;
     }
     case SDL_MOUSEBUTTONDOWN:

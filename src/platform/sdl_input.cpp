@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/input.h"
+#include "platform/sdl_events.h"
 #include "platform/window_messages.h"
 
 namespace platform {

@@ -1,6 +1,7 @@
 // SDL keys to the engine's key codes.
 #include <SDL.h>
 
+#include "platform/sdl_events.h"
 #include "platform/window_messages.h"
 
 namespace platform {

@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/stderr_message_boxes.h"
 
 namespace platform {
 
@@ -35,13 +36,6 @@ class VideoForBox {
   bool display_ = false;
 };
 
-void toStandardError(std::string_view caption, std::string_view text, std::string_view note) {
-  std::string line;
-  line.append(caption).append(": ").append(text).append(note).push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 void SdlMessageBoxes::warning(std::string_view text, std::string_view caption) {
@@ -49,7 +43,7 @@ void SdlMessageBoxes::warning(std::string_view text, std::string_view caption) {
   std::string t(text), c(caption);
   if (video.display() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), nullptr) == 0)
     return;
-  toStandardError(caption, text, "");
+  StderrMessageBoxes().warning(text, caption);
 }
 
 bool SdlMessageBoxes::askYesNo(std::string_view text, std::string_view caption) {
@@ -70,8 +64,7 @@ bool SdlMessageBoxes::askYesNo(std::string_view text, std::string_view caption) 
     // Closing the box without a button (pressed stays -1) counts as No.
     if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed == 1;
   }
-  toStandardError(caption, text, " (no display to ask on: answered No)");
-  return false;
+  return StderrMessageBoxes().askYesNo(text, caption);
 }
 
 }  // namespace platform

@@ -1,9 +1,8 @@
 // Message boxes through SDL: the real form of platform::MessageBoxes.
 //
-// With no display (SDL's video cannot start, or runs the "dummy" or "offscreen" driver, as in tests and
-// headless runs) or when SDL cannot show the box, the caption and text go to standard error instead,
-// and askYesNo answers No: No is the choice that changes nothing (the full-screen question then starts
-// in a window).
+// With no display (SDL's video cannot start, or runs the "dummy" or "offscreen" driver, as in tests)
+// or when SDL cannot show the box, the box goes to standard error as StderrMessageBoxes writes it, and
+// askYesNo answers No.
 #pragma once
 
 #include "platform/message_boxes.h"

@@ -1,9 +1,11 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "platform/presenter.h"
+#include "platform/sdl_events.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -24,7 +26,7 @@ class SdlWindow final : public Window {
   }
 
   bool open(std::string_view title, int32_t width, int32_t height, bool covering) override {
-    destroyWindow();
+    destroy();
     if (!videoUp()) return false;
     framedW_ = width > 0 ? width : 1;
     framedH_ = height > 0 ? height : 1;
@@ -42,9 +44,10 @@ class SdlWindow final : public Window {
     if (window_ == nullptr) return false;
     presenter_ = createSdlPresenter(window_);
     if (!presenter_) {
-      destroyWindow();
+      destroy();
       return false;
     }
+    applyConfine();
     return true;
   }
 
@@ -97,10 +100,9 @@ class SdlWindow final : public Window {
     if (window_ != nullptr) SDL_MinimizeWindow(window_);
   }
 
-  // Closing gives back the video the desktop queries or the window started; a later query or
-  // open starts it again.
+  // The video subsystem goes with the window: whoever starts an SDL subsystem ends it.
   void close() override {
-    destroyWindow();
+    destroy();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoUp_ = false;
   }
@@ -124,26 +126,89 @@ class SdlWindow final : public Window {
     return presenter_->present(back, source, dest, verticalSync);
   }
 
-  bool pollEvent(SDL_Event& event) override {
+  void setPictureView(const PictureView& view) override {
+    view_ = view;
+    applyConfine();
+  }
+
+  bool pollMessage(WindowMessage& message) override {
     if (!videoUp_) return false;
-    return SDL_PollEvent(&event) != 0;
+    SDL_Event e;
+    if (SDL_PollEvent(&e) == 0) return false;
+    message = translateSdlEvent(e, view_);
+    return true;
+  }
+
+  void showCursor(bool show) override {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  bool cursorPosition(int32_t& x, int32_t& y) override {
+    if (window_ == nullptr || SDL_GetMouseFocus() != window_) return false;
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    return windowToClient(view_, mx, my, false, x, y);
+  }
+
+  void warpCursor(int32_t x, int32_t y) override {
+    if (window_ == nullptr) return;
+    int32_t wx = 0, wy = 0;
+    clientToWindow(view_, x, y, wx, wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
+  void confineCursor(const Rect& area) override {
+    confined_ = true;
+    confineArea_ = area;
+    applyConfine();
+  }
+
+  void releaseCursor() override {
+    confined_ = false;
+    applyConfine();
   }
 
  private:
-  void destroyWindow() {
+  void destroy() {
     presenter_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
+
   bool videoUp() {
     if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return videoUp_;
   }
   bool desktopMode() { return videoUp() && SDL_GetDesktopDisplayMode(0, &mode_) == 0; }
 
+  // The confine rectangle in window pixels: from the first pixel of its top-left client pixel to the
+  // last pixel of its bottom-right one.
+  void applyConfine() {
+    if (window_ == nullptr) return;
+    if (!confined_ || confineArea_.right <= confineArea_.left || confineArea_.bottom <= confineArea_.top) {
+      SDL_SetWindowMouseRect(window_, nullptr);
+      return;
+    }
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    clientToWindow(view_, confineArea_.left, confineArea_.top, left, top);
+    clientToWindow(view_, confineArea_.right - 1, confineArea_.bottom - 1, right, bottom);
+    const PictureView& v = view_;
+    if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
+      // Where the next client pixel would begin.
+      const int64_t r = std::clamp(confineArea_.right, 1, v.clientW), b = std::clamp(confineArea_.bottom, 1, v.clientH);
+      right = static_cast<int32_t>(v.pictureX + (r * v.pictureW + v.clientW - 1) / v.clientW - 1);
+      bottom = static_cast<int32_t>(v.pictureY + (b * v.pictureH + v.clientH - 1) / v.clientH - 1);
+    }
+    const SDL_Rect rect{left, top, std::max(right - left + 1, 1), std::max(bottom - top + 1, 1)};
+    SDL_SetWindowMouseRect(window_, &rect);
+  }
+
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   SDL_DisplayMode mode_{};
+  PictureView view_{};
+  Rect confineArea_{};
+  bool confined_ = false;
   bool videoUp_ = false;
   bool covering_ = false;
   int32_t framedW_ = 1, framedH_ = 1;

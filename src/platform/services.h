@@ -2,6 +2,8 @@
 // place of any of them (tests/support/fakes.h).
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 class Files;
@@ -10,14 +12,16 @@ class MessageBoxes;
 class Libraries;
 class Window;
 class Input;
+class AudioOutput;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
-  Clock* clock = nullptr;           // millisecond counter, sleep
+  Clock* clock = nullptr;           // millisecond counter, sleep, calendar
   MessageBoxes* boxes = nullptr;    // warning and Yes/No boxes with the engine's caption
   Libraries* libraries = nullptr;   // shared libraries by absolute path
   Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
   Input* input = nullptr;           // keyboard and game pads as buffered events
+  AudioOutput* audio = nullptr;     // the sound device, whose sample clock paces sound (none yet over SDL)
 };
 
 // The set in use. Starts as the real implementations.
@@ -26,7 +30,12 @@ Services& services();
 // Replaces the set in use; returns the previous one so a test can put it back.
 Services setServices(const Services& s);
 
-// The real implementations (each one lives as long as the program).
+// The real implementations (each one lives as long as the program): SDL's, or the headless backend's
+// when the environment asks for it (TOVEK_PLATFORM=headless, platform/headless_services.h).
 Services realServices();
+
+// Why the services the environment asks for cannot be used (an unknown platform, a headless setting
+// or input script that cannot be read); empty when they are fine. The program reports it and ends.
+const std::string& servicesProblem();
 
 }  // namespace platform

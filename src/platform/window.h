@@ -1,17 +1,26 @@
 // The one game window: a framed window with a client area of the picture's size, or a borderless
 // window over the whole desktop for full screen (the picture is shown scaled and letterboxed in it, the
-// display mode is never changed). It shows finished back buffers and hands out the window system's
-// events; the window procedure turns them into the engine's window messages.
+// display mode is never changed). It shows finished back buffers, hands out the window system's events
+// as the engine's window messages, and owns the system cursor over it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/surface.h"
-
-union SDL_Event;
+#include "platform/window_messages.h"
 
 namespace platform {
+
+// Where the game picture sits in the window, for mouse coordinates. A framed window shows the picture
+// over its whole client area (pictureW 0: coordinates pass unchanged, moves outside the window are
+// dropped as the desktop delivers none). Full screen letterboxes the picture in a desktop-covering
+// window: coordinates are mapped into a client area of clientW x clientH and held inside it, as if the
+// screen were the picture.
+struct PictureView {
+  int32_t pictureX = 0, pictureY = 0, pictureW = 0, pictureH = 0;  // in window coordinates
+  int32_t clientW = 0, clientH = 0;  // the client size the engine sees (with pictureW > 0), or the window's
+};
 
 class Window {
  public:
@@ -48,8 +57,24 @@ class Window {
   virtual SurfaceResult present(const Surface& backBuffer, const Rect& source, const Rect& dest,
                                 bool verticalSync) = 0;
 
-  // The next pending event of the window system; false when there is none.
-  virtual bool pollEvent(SDL_Event& event) = 0;
+  // Where the picture sits from now on; the mouse messages, the cursor position, warps and confines
+  // are in its client coordinates. Kept across open() and close(); a new window starts framed.
+  virtual void setPictureView(const PictureView& view) = 0;
+
+  // The next pending message of the window system; false when there is none. An event the engine has
+  // no message for still counts: it comes out with kind None.
+  virtual bool pollMessage(WindowMessage& message) = 0;
+
+  // The system cursor over the window.
+  virtual void showCursor(bool show) = 0;
+  // Where it is, in client coordinates; false when it is not over the client area (or no window has
+  // the mouse).
+  virtual bool cursorPosition(int32_t& x, int32_t& y) = 0;
+  // Moves it to a client position (held inside the client area).
+  virtual void warpCursor(int32_t x, int32_t y) = 0;
+  // Keeps it inside a rectangle of the client area until released.
+  virtual void confineCursor(const Rect& area) = 0;
+  virtual void releaseCursor() = 0;
 };
 
 // The real window over SDL2 (it also runs with SDL's dummy video driver, without a display).

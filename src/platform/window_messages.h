@@ -1,7 +1,6 @@
-// The window messages the engine's window procedure handles. The window layer turns SDL events into
-// these (platform/sdl_events.h), and the engine posts its own notices as the same kind of message, so
-// the window procedure sees one stream in the order things happened. No SDL type appears here: engine
-// code and its tests use this header without a display.
+// The window messages the engine's window procedure handles. The window turns the events of its window
+// system into these, and the engine posts its own notices as the same kind of message, so the window
+// procedure sees one stream in the order things happened.
 #pragma once
 
 #include <cstdint>
@@ -118,10 +117,5 @@ struct WindowMessage {
   bool alt = false;     // key messages: Alt was held when the key was pressed or released
   bool repeat = false;  // key down: an auto-repeat of a key already held
 };
-
-// The engine's key code for an SDL key event: the layout's meaning for letters, digits and punctuation
-// (as the desktop's virtual keys follow the layout), the key's position for the rest. Key::None for keys
-// the engine has no code for. sdlScancode is an SDL_Scancode, sdlKeycode an SDL_Keycode.
-int32_t keyFromSdl(int32_t sdlScancode, int32_t sdlKeycode);
 
 }  // namespace platform

@@ -240,6 +240,31 @@ TEST_F(FrameLoop, ClickBetweenFramesIsSeenForExactlyOneFrame) {
   EXPECT_EQ(Var(201), 1);  // a held button stays
 }
 
+// The window's own messages come between frames, each one a pass; the cursor over a framed window's
+// client area is hidden once, and shown again once it leaves.
+TEST_F(FrameLoop, WindowMessagesAndTheCursorComeFromTheWindow) {
+  Playing(kCopyLatches);
+  WindowMessage move;
+  move.kind = WindowMessageKind::MouseMove;
+  move.x = 30;
+  move.y = 40;
+  WindowMessage press;
+  press.kind = WindowMessageKind::LButtonDown;
+  WindowMessage nothing;  // an event the engine has no message for
+  window().messages = {move, press, nothing};
+  window().cursor = std::pair{30, 40};
+  EXPECT_EQ(RunLoop(3), 3);
+  EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
+  EXPECT_EQ(Engine::sMse_X, 30);
+  EXPECT_EQ(Engine::sMse_Y, 40);
+  EXPECT_EQ(Var(200), 1);
+  EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
+  window().cursor.reset();
+  EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
+  EXPECT_EQ(App::LoopStep(), App::LoopPass::Frame);
+  EXPECT_EQ(window().cursorShows, (std::vector<bool>{false, true}));
+}
+
 TEST_F(FrameLoop, NoFramesInTheBackgroundOrMinimised) {
   Playing();
   App::GameFrame();

@@ -8,6 +8,7 @@
 #include "commands/arithmetic.h"
 #include "core/angles.h"
 #include "core/random.h"
+#include "support/fakes.h"
 #include "support/script_fixture.h"
 
 using namespace testing_script;
@@ -383,21 +384,17 @@ TEST_F(ArithmeticTest, SinesOfTheFixedCircles) {
 }
 
 TEST_F(ArithmeticTest, GetDateTime) {
-  const Cmd::LocalTimeFn machine = Cmd::readLocalTime;
-  Cmd::readLocalTime = [] { return Cmd::LocalDateTime{2026, 12, 19, 4, 31, 7, 250, 6}; };
+  platform::ScopedServices services;
+  services.clock.date = platform::LocalTime{2026, 12, 19, 4, 31, 7, 250, 6};
   Run(kGetDateTime, kI0 + 2, 0, 0);
-  Cmd::readLocalTime = machine;
   const int32_t expected[] = {0, 0, 2026, 12, 19, 4, 31, 7, 250, 6, 0};
   for (int k = 0; k < 11; ++k) EXPECT_EQ(R(1).i[k], expected[k]) << k;
-
-  // The machine's clock gives a plausible date.
-  Run(kGetDateTime, kI0 + 10, 0, 0);
-  EXPECT_GE(R(1).i[10], 2024);
-  EXPECT_TRUE(R(1).i[11] >= 1 && R(1).i[11] <= 12);
-  EXPECT_TRUE(R(1).i[12] >= 1 && R(1).i[12] <= 31);
-  EXPECT_TRUE(R(1).i[16] >= 0 && R(1).i[16] <= 999);
-  EXPECT_TRUE(R(1).i[17] >= 0 && R(1).i[17] <= 6);
   Run(kGetDateTime, 678, 0, 0);  // a block that runs past the slots writes only what exists
+
+  // Without a clock nothing is written.
+  platform::services().clock = nullptr;
+  Run(kGetDateTime, kI0 + 12, 0, 0);
+  EXPECT_EQ(R(1).i[12], 0);
 }
 
 TEST_F(ArithmeticTest, DataHolderArrays) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "core/random.h"
@@ -202,10 +201,10 @@ TEST_F(InputCommands, SeedRandomTakesTheOperandOrTheTime) {
   R(0).i[2] = 9;
   Run(kSeed, 42, kI0 + 2);
   EXPECT_EQ(Random::randomSeed, 9);
-  const int32_t before = static_cast<int32_t>(std::time(nullptr));
+  services->clock.epochSeconds = 1234567890;
   Run(kSeed, 0);
-  EXPECT_GE(Random::randomSeed, before);
-  EXPECT_LE(Random::randomSeed, before + 2);
+  EXPECT_EQ(Random::randomSeed, 1234567890);
+  EXPECT_EQ(Random::state, 1234567890u);
   Run(kClear);
   ASSERT_EQ(Run(kWrite, 4), 1);
   int32_t stored = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services.h"
+#include "support/fakes.h"
+
 TEST(Random, SeedOneGivesTheEnginesSequence) {
   Random::Seed(1);
   const int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
@@ -31,4 +34,16 @@ TEST(Random, StaysWithinFifteenBits) {
   Random::Seed(1);
   const double r = Random::Fraction();
   EXPECT_DOUBLE_EQ(r, 41 / 32768.0);
+}
+
+// The window creation seeds from the clock's wall time: its low 32 bits, 0 without a clock.
+TEST(Random, SeedWithTimeTakesTheClocksSeconds) {
+  platform::ScopedServices services;
+  services.clock.epochSeconds = 0x1'2345'6789;
+  Random::SeedWithTime();
+  EXPECT_EQ(Random::state, 0x2345'6789u);
+  platform::services().clock = nullptr;
+  Random::SeedWithTime();
+  EXPECT_EQ(Random::state, 0u);
+  Random::Seed(1);
 }

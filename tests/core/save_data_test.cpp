@@ -12,6 +12,7 @@
 #include "core/particle_store.h"
 #include "core/scene_file.h"
 #include "core/scene_tables.h"
+#include "gamedata/save_file.h"
 #include "support/fakes.h"
 
 namespace {
@@ -132,6 +133,32 @@ TEST_F(SaveDataTest, FixedPartThenParticleBlocksInIndexOrderThenMapBlock) {
   std::memcpy(&w, &b[at + 2], 4);
   EXPECT_EQ(w, 2);
   EXPECT_EQ(b.back(), 4);
+}
+
+// The game-data writer's own reader, written apart from the engine's structs, finds every part.
+TEST_F(SaveDataTest, TheGameDataReaderReadsWhatWasWritten) {
+  Engine::sScene = 7;
+  Engine::GlobalVars[0] = 11;
+  Engine::GlobalVars[99] = -3;
+  Event::EventTable[2].EventState = 400;
+  Event::EventTable[2].body.words[5] = 0x12345678;
+  Event::SceneView = {1, 2, 300, 400, 2, {9, 8, 7}};
+  AddMap(2, 3, 5, 4);
+  ASSERT_EQ(SaveData::Write("save1.dat"), 1);
+  std::string error;
+  const auto save = gamedata::readSaveFile(*services.files.get("save1.dat"), &error);
+  ASSERT_TRUE(save.has_value()) << error;
+  EXPECT_EQ(save->scene, 7);
+  EXPECT_EQ(save->globals[0], 11);
+  EXPECT_EQ(save->globals[99], -3);
+  ASSERT_EQ(save->table.entries.size(), static_cast<size_t>(kEvents));
+  EXPECT_EQ(save->table.childFirst, 10);
+  EXPECT_EQ(save->table.entries[2].state, 400);
+  EXPECT_EQ(save->table.entries[2].word(20), 0x12345678);
+  EXPECT_EQ(save->table.view.x2, 300);
+  ASSERT_GE(save->blocks.size(), 2u);
+  EXPECT_EQ(save->blocks[0], 'S');
+  EXPECT_EQ(save->blocks[1], 'M');
 }
 
 TEST_F(SaveDataTest, SceneWithoutEmittersOrMapsEndsWithTheMapTag) {

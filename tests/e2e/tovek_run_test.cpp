@@ -1,31 +1,42 @@
-// The real program, headless (SDL's dummy video and audio drivers), on games built for the test: it
-// starts, loads its scenes, runs their programs, changes scene and ends by a script's quit; the frames
-// it showed are read back through its frame dump.
+// The real program on the headless backend, on games built for the test: it starts, loads its scenes,
+// runs their programs, changes scene, takes keys from an input script, writes a save and ends by a
+// script's quit or the window's close; what it showed is read back from the frames the headless window
+// wrote, what it saved from the save file.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "gamedata/description.h"
+#include "gamedata/save_file.h"
+#include "media/draw/png_reader.h"
 #include "support/image_files.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kTovek = std::string(TOVEK_BINARY_DIR) + "/tovek";
+constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 // Scene 1 shows picture 0 keyed at (10, 8) and changes to scene 2 on its second frame; scene 2 shows
-// the same picture opaque at (20, 20) and quits on its second frame. With the first frame's reset the
-// event counter starts at 1, so four frames are shown in all.
+// the same picture opaque at (20, 20) and quits on its second frame.
 constexpr const char* kGame = R"(
 setting title "Run"
 setting width 64
@@ -60,32 +71,67 @@ line ev2.dat 1 0 JumpIfLess 6 0 200 2
 line ev2.dat 1 1 Quit
 )";
 
+// One sprite at (10, 8): pressing Space moves it to x 30, pressing Z to y 24. Pressing X sets the
+// globals g0 = 42 and g1 = its x, its own i0 = 7, and saves to slot 3.
+constexpr const char* kKeysGame = R"(
+setting title "Keys"
+setting width 64
+setting height 48
+scene 1 image "pic.png"
+scene 1 events "ev1.dat"
+view ev1.dat 0 0 64 48
+event ev1.dat 0 state active kind sprite
+field ev1.dat 0 dLayer -1
+field ev1.dat 0 cInitX 10
+field ev1.dat 0 cInitY 8
+field ev1.dat 0 dDrawFn 1
+field ev1.dat 0 initSrcX2 16
+field ev1.dat 0 initSrcY2 16
+field ev1.dat 0 motionMode 1
+field ev1.dat 0 programEvent 1
+line ev1.dat 1 0 JumpIfNotEqual 674 0 100 2
+line ev1.dat 1 1 SetVar 13 0 3000
+line ev1.dat 1 2 JumpIfNotEqual 676 0 100 4
+line ev1.dat 1 3 SetVar 14 0 2400
+line ev1.dat 1 4 JumpIfNotEqual 677 0 100 9
+line ev1.dat 1 5 SetVar 500 0 4200
+line ev1.dat 1 6 SetVar 501 13
+line ev1.dat 1 7 SetVar 200 0 700
+line ev1.dat 1 8 SaveGame 3
+)";
+
 struct Picture {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
-  }
+  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
 
-std::optional<Picture> ReadPpm(const fs::path& file) {
+std::optional<Picture> ReadPng(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string magic;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<elDraw::Bitmap> b = elDraw::DecodePng(bytes);
+  if (!b) return std::nullopt;
   Picture p;
-  int maxValue = 0;
-  in >> magic >> p.width >> p.height >> maxValue;
-  in.get();
-  if (magic != "P6" || maxValue != 255) return std::nullopt;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-  if (!in) return std::nullopt;
+  p.width = b->width;
+  p.height = b->height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) p.rgb.push_back(b->PixelAt(x, y) & 0xFFFFFF);
   return p;
 }
 
-// The top five bits of each channel, which survive a 16-bit display.
-uint32_t Coarse(uint32_t rgb) { return rgb & 0xF8F8F8; }
+// The 64 x 48 picture is black but for the 16 x 16 test picture at (x, y).
+bool ShowsPictureAt(const Picture& p, int px, int py) {
+  if (p.width != 64 || p.height != 48) return false;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= px && x < px + 16 && y >= py && y < py + 16;
+      if (p.At(x, y) != (inside ? testimg::Coded(x - px, y - py) & 0xFFFFFF : 0)) return false;
+    }
+  return true;
+}
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 class TovekRun : public ::testing::Test {
  protected:
@@ -105,65 +151,149 @@ class TovekRun : public ::testing::Test {
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
 
-  // Runs the program on the game folder, dumping frame `dumpFrame`; its exit status (-1 when it did not
-  // exit normally).
-  int Run(int dumpFrame, const std::string& arguments = "--game game -wm window") {
-    const std::string cmd = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TOVEK_DUMP_FRAME=" +
-                            std::to_string(dumpFrame) + " TOVEK_DUMP_FILE='" + Dump().string() + "' timeout 60 '" +
-                            kTovek + "' " + arguments + " >'" + (dir / "out.txt").string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
+  // Runs the program in the test's folder on the headless backend, with its output in out.txt and
+  // frames written to frame_N.png, and waits for it. A run that outlives the time limit is killed (this
+  // process and no other) and fails the test. The exit status; -1 when it did not exit normally.
+  int Run(const std::vector<std::string>& arguments, const Environment& settings = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string_view(*e).substr(0, 6) != "TOVEK_") env.emplace_back(*e);
+    env.push_back("TOVEK_PLATFORM=headless");
+    env.push_back("TOVEK_HEADLESS_OUT=" + (dir / "frame_%d.png").string());
+    for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
+    std::vector<std::string> args{kTovek};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    // Everything the child needs is made before the fork: after it, only calls safe in a child run.
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string folder = dir.string(), output = (dir / "out.txt").string();
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || chdir(folder.c_str()) != 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    if (pid < 0) {
+      ADD_FAILURE() << "cannot start " << kTovek;
+      return -1;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "tovek did not end within the time limit and was killed\n" << Output();
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  fs::path Dump() const { return dir / "frame.ppm"; }
+  // Writes the input script and names it for the run.
+  std::pair<std::string, std::string> Script(const std::string& text) {
+    std::ofstream(dir / "input.txt") << text;
+    return {"TOVEK_HEADLESS_INPUT", (dir / "input.txt").string()};
+  }
+  // Frames 1..n written.
+  static std::pair<std::string, std::string> Frames(int n) {
+    std::string list = "1";
+    for (int k = 2; k <= n; ++k) list.append(",").append(std::to_string(k));
+    return {"TOVEK_HEADLESS_FRAMES", list};
+  }
+
+  fs::path Frame(int n) const { return dir / ("frame_" + std::to_string(n) + ".png"); }
   std::string Output() const {
     std::ifstream in(dir / "out.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  const std::vector<std::string> kWindowed{"--game", "game", "-wm", "window"};
   fs::path dir;
 };
 
-TEST_F(TovekRun, ChangesSceneAndQuitsByItself) {
+// Every frame shown, in order: black while the program starts and loads, then scene 1's sprite (its
+// frames, then the loading frames of scene 2 over its last picture), then scene 2's two frames, and
+// nothing after the quit.
+TEST_F(TovekRun, ShowsEachScenesSpriteAndQuitsByItself) {
   BuildGame(kGame);
-  ASSERT_EQ(Run(4), 0) << Output();
-  EXPECT_TRUE(fs::exists(Dump())) << "the fourth frame was shown";
-  fs::remove(Dump());
-  ASSERT_EQ(Run(5), 0) << Output();
-  EXPECT_FALSE(fs::exists(Dump())) << "no fifth frame: the quit ended the program";
+  ASSERT_EQ(Run(kWindowed, {Frames(60)}), 0) << Output();
+  std::string shown;
+  for (int n = 1; fs::exists(Frame(n)); ++n) {
+    const std::optional<Picture> p = ReadPng(Frame(n));
+    ASSERT_TRUE(p.has_value()) << n;
+    const bool black = std::all_of(p->rgb.begin(), p->rgb.end(), [](uint32_t c) { return c == 0; });
+    shown += black ? '0' : ShowsPictureAt(*p, 10, 8) ? '1' : ShowsPictureAt(*p, 20, 20) ? '2' : '?';
+  }
+  ASSERT_LT(shown.size(), 60u) << "the quit ended the program";
+  const size_t firstOfScene1 = shown.find('1');
+  ASSERT_NE(firstOfScene1, std::string::npos) << shown;
+  EXPECT_EQ(shown.find_first_not_of('0'), firstOfScene1) << shown;
+  EXPECT_EQ(shown.substr(shown.find_first_not_of('1', firstOfScene1)), "22") << shown;
 }
 
-TEST_F(TovekRun, ShownFramesHoldEachScenesSprite) {
-  BuildGame(kGame);
+// A key pressed after frame F is seen by frame F + 1; the run ends when the window closes itself.
+TEST_F(TovekRun, ScriptedKeysMoveTheSprite) {
+  BuildGame(kKeysGame);
+  const Environment settings = {Script("# Space, then Z\n20 down Space\n22 up Space\n30 down Z\n32 up Z\n"),
+                                {"TOVEK_HEADLESS_FRAMES", "20,21,30,31,40,41"},
+                                {"TOVEK_HEADLESS_QUIT_AFTER", "40"}};
+  ASSERT_EQ(Run(kWindowed, settings), 0) << Output();
   struct Case {
     int frame, x, y;
-  } cases[] = {{2, 10, 8}, {3, 20, 20}};
+  } cases[] = {{20, 10, 8}, {21, 30, 8}, {30, 30, 8}, {31, 30, 24}, {40, 30, 24}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.frame);
-    fs::remove(Dump());
-    ASSERT_EQ(Run(c.frame), 0) << Output();
-    const std::optional<Picture> p = ReadPpm(Dump());
-    ASSERT_TRUE(p.has_value());
-    ASSERT_EQ(p->width, 64);
-    ASSERT_EQ(p->height, 48);
-    for (int y = 0; y < 48; ++y) {
-      for (int x = 0; x < 64; ++x) {
-        const bool inside = x >= c.x && x < c.x + 16 && y >= c.y && y < c.y + 16;
-        const uint32_t want = inside ? Coarse(testimg::Coded(x - c.x, y - c.y) & 0xFFFFFF) : 0;
-        ASSERT_EQ(Coarse(p->At(x, y)), want) << "pixel " << x << ", " << y;
-      }
-    }
+    const std::optional<Picture> p = ReadPng(Frame(c.frame));
+    ASSERT_TRUE(p.has_value()) << c.frame;
+    EXPECT_TRUE(ShowsPictureAt(*p, c.x, c.y)) << "frame " << c.frame;
   }
+  EXPECT_FALSE(fs::exists(Frame(41))) << "the window closed after frame 40";
+  EXPECT_FALSE(fs::exists(dir / "game" / "save3.dat"));
+}
+
+// The save the game wrote on the key, as the game-data reader finds it.
+TEST_F(TovekRun, SaveWrittenOnAKeyHoldsTheGamesValues) {
+  BuildGame(kKeysGame);
+  const Environment settings = {Script("10 down Space\n11 up Space\n15 down X\n16 up X\n"),
+                                {"TOVEK_HEADLESS_QUIT_AFTER", "25"}};
+  ASSERT_EQ(Run(kWindowed, settings), 0) << Output();
+  std::ifstream in(dir / "game" / "save3.dat", std::ios::binary);
+  ASSERT_TRUE(in) << "no save written\n" << Output();
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  const std::optional<gamedata::SaveFile> save = gamedata::readSaveFile(bytes, &error);
+  ASSERT_TRUE(save.has_value()) << error;
+  EXPECT_EQ(save->scene, 1);
+  EXPECT_EQ(save->globals[0], 42);
+  EXPECT_EQ(save->globals[1], 30);  // the sprite had moved on Space
+  ASSERT_FALSE(save->table.entries.empty());
+  EXPECT_EQ(save->table.entries[0].getInt("i0"), 7);
+  EXPECT_EQ(save->table.entries[0].getFloat("cXnpos"), 30.0f);
 }
 
 TEST_F(TovekRun, MissingSceneFileEndsWithItsMessageAndNoWindow) {
-  ASSERT_EQ(Run(1), 0);
+  ASSERT_EQ(Run(kWindowed, {Frames(1)}), 0);
   EXPECT_NE(Output().find("シーンファイルが開けませんでした"), std::string::npos) << Output();
-  EXPECT_FALSE(fs::exists(Dump()));
+  EXPECT_FALSE(fs::exists(Frame(1)));
 }
 
 TEST_F(TovekRun, GameFolderThatDoesNotExistIsRefused) {
-  EXPECT_EQ(Run(1, "--game nowhere -wm window"), 2);
-  EXPECT_EQ(Run(1, "-wm window --game"), 2);
+  EXPECT_EQ(Run({"--game", "nowhere", "-wm", "window"}), 2);
+  EXPECT_EQ(Run({"-wm", "window", "--game"}), 2);
+}
+
+// A headless setting that cannot be used stops the program before it starts, naming what is wrong.
+TEST_F(TovekRun, UnusableHeadlessSettingsAreRefused) {
+  BuildGame(kKeysGame);
+  EXPECT_EQ(Run(kWindowed, {Script("5 down Space\n7 down Spcae\n")}), 2);
+  EXPECT_NE(Output().find("line 2: \"Spcae\" is no key name"), std::string::npos) << Output();
+  EXPECT_EQ(Run(kWindowed, {{"TOVEK_HEADLESS_QUIT_AFTER", "soon"}}), 2);
+  EXPECT_NE(Output().find("TOVEK_HEADLESS_QUIT_AFTER"), std::string::npos) << Output();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 
 #include "app/window_setup.h"
@@ -157,6 +158,9 @@ TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
   EXPECT_TRUE(scoped.window.frames[0].verticalSync);
   EXPECT_FALSE(scoped.window.frames[1].verticalSync);
   EXPECT_EQ(scoped.window.frames[0].colors[0], 0xF8FCF8u);  // white in 5-6-5 read back without replication
+  // The framed window passes mouse positions as they are; the window procedure scales them.
+  EXPECT_EQ(scoped.window.pictureView.pictureW, 0);
+  EXPECT_EQ(scoped.window.pictureView.clientW, 0);
   elDraw::Release();
 
   // Full screen: 640 x 480 on a 1920 x 1080 desktop is centred at its own proportions; a taller
@@ -172,6 +176,10 @@ TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
   scoped.window.desktopH = 1000;
   elDraw::Present(false);
   EXPECT_TRUE(SameRect(scoped.window.frames[1].dest, Rect{0, 125, 1000, 875}));
+  // The window maps the mouse from where the picture now is into the back buffer's pixels.
+  const platform::PictureView& v = scoped.window.pictureView;
+  EXPECT_EQ((std::vector<int32_t>{v.pictureX, v.pictureY, v.pictureW, v.pictureH, v.clientW, v.clientH}),
+            (std::vector<int32_t>{0, 125, 1000, 750, 640, 480}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/steady_clock.h"
+#include <ctime>
+
+#include "platform/machine_clock.h"
 #include "support/fakes.h"
 
 namespace platform {
@@ -34,8 +36,8 @@ TEST(FakeClock, MovesOnlyWhenToldAndRecordsSleeps) {
   EXPECT_EQ(spins, 16);
 }
 
-TEST(SteadyClock, SleepsAtLeastAsLongAsAsked) {
-  SteadyClock clock;
+TEST(MachineClock, SleepsAtLeastAsLongAsAsked) {
+  MachineClock clock;
   uint32_t start = clock.milliseconds();
   clock.sleep(15);
   uint32_t slept = clock.milliseconds() - start;
@@ -44,6 +46,25 @@ TEST(SteadyClock, SleepsAtLeastAsLongAsAsked) {
   clock.sleep(0);
   clock.yield();
   EXPECT_GE(clock.milliseconds() - start, slept);
+}
+
+// The calendar agrees with the C library's for the same moment, and its fields are in range.
+TEST(MachineClock, CalendarIsTheLocalTimeOfTheWallClock) {
+  MachineClock clock;
+  const int64_t before = clock.secondsSinceEpoch();
+  const LocalTime t = clock.localTime();
+  const int64_t after = clock.secondsSinceEpoch();
+  EXPECT_LE(after - before, 1);
+  tm want{};
+  const time_t seconds = static_cast<time_t>(before);
+  localtime_r(&seconds, &want);
+  EXPECT_EQ(t.year, want.tm_year + 1900);
+  EXPECT_EQ(t.month, want.tm_mon + 1);
+  EXPECT_EQ(t.day, want.tm_mday);
+  EXPECT_EQ(t.weekday, want.tm_wday);
+  EXPECT_GE(t.milliseconds, 0);
+  EXPECT_LE(t.milliseconds, 999);
+  EXPECT_GE(before, 1700000000);  // after late 2023
 }
 
 }  // namespace

@@ -154,6 +154,40 @@ TEST(SdlEvents, MouseCoordinates) {
   EXPECT_EQ(m.y, 479);
 }
 
+// Warps and confines go the other way: every client position lands on a window pixel that maps back to
+// it wherever the picture is shown at least at its own size; positions outside are held at the edges.
+TEST(SdlEvents, ClientPositionsMapBackToTheWindow) {
+  const PictureView views[] = {
+      kFramed,
+      {320, 60, 1280, 960, 640, 480},  // 2x, letterboxed
+      {7, 0, 1000, 750, 640, 480},     // an uneven 1.5625x
+      {0, 0, 640, 480, 640, 480},      // the picture's own size
+  };
+  for (const PictureView& v : views) {
+    SCOPED_TRACE(v.pictureW);
+    for (int32_t c = 0; c < 640; ++c) {
+      int32_t wx = 0, wy = 0, cx = -1, cy = -1;
+      clientToWindow(v, c, c * 3 / 4, wx, wy);
+      ASSERT_TRUE(windowToClient(v, wx, wy, false, cx, cy));
+      ASSERT_EQ(cx, c);
+      ASSERT_EQ(cy, c * 3 / 4);
+    }
+    int32_t wx = 0, wy = 0, cx = -1, cy = -1;
+    clientToWindow(v, -50, 9999, wx, wy);
+    windowToClient(v, wx, wy, true, cx, cy);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(cy, 479);
+  }
+  // A picture shown smaller than its size reaches a nearby client position.
+  const PictureView half{0, 0, 320, 240, 640, 480};
+  int32_t wx = 0, wy = 0, cx = -1, cy = -1;
+  clientToWindow(half, 101, 51, wx, wy);
+  windowToClient(half, wx, wy, false, cx, cy);
+  EXPECT_EQ(wx, 51);
+  EXPECT_EQ(cx, 102);
+  EXPECT_EQ(cy, 52);
+}
+
 TEST(SdlEvents, WindowEvents) {
   struct Case {
     SDL_WindowEventID id;

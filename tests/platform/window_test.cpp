@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
 
 #include "platform/surface.h"
@@ -37,9 +35,19 @@ TEST(SdlWindow, OpensHeadlessAndPresents) {
   window.setCovering(true);
   window.setCovering(false);
   window.resize(160, 120);
-  SDL_Event e;
-  while (window.pollEvent(e)) {
+  platform::WindowMessage m;
+  while (window.pollMessage(m)) {
   }
+
+  // The cursor services work without a mouse: the dummy driver gives no window the mouse focus.
+  window.setPictureView(platform::PictureView{0, 0, 320, 240, 160, 120});
+  window.showCursor(false);
+  window.warpCursor(10, 10);
+  window.confineCursor(Rect{0, 0, 160, 120});
+  window.releaseCursor();
+  window.showCursor(true);
+  int32_t x = -1, y = -1;
+  EXPECT_FALSE(window.cursorPosition(x, y));
   window.close();
   EXPECT_FALSE(window.isOpen());
 }

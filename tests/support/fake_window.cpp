@@ -52,10 +52,17 @@ SurfaceResult FakeWindow::present(const Surface& back, const Rect& source, const
   return SurfaceResult::ok;
 }
 
-bool FakeWindow::pollEvent(SDL_Event& event) {
-  if (events.empty()) return false;
-  event = events.front();
-  events.pop_front();
+bool FakeWindow::pollMessage(WindowMessage& message) {
+  if (messages.empty()) return false;
+  message = messages.front();
+  messages.pop_front();
+  return true;
+}
+
+bool FakeWindow::cursorPosition(int32_t& x, int32_t& y) {
+  if (!cursor) return false;
+  x = cursor->first;
+  y = cursor->second;
   return true;
 }
 

@@ -1,12 +1,12 @@
 // A game window without a window system: records what the engine asks of it, keeps a copy of every
-// presented frame and hands out events a test queues.
+// presented frame, hands out messages a test queues and plays the cursor a test places.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services.h"
@@ -32,7 +32,13 @@ class FakeWindow final : public Window {
   void drawableSize(int32_t& width, int32_t& height) override;
   SurfaceResult present(const Surface& backBuffer, const Rect& source, const Rect& dest,
                         bool verticalSync) override;
-  bool pollEvent(SDL_Event& event) override;
+  void setPictureView(const PictureView& view) override { pictureView = view; }
+  bool pollMessage(WindowMessage& message) override;
+  void showCursor(bool show) override { cursorShows.push_back(show); }
+  bool cursorPosition(int32_t& x, int32_t& y) override;
+  void warpCursor(int32_t x, int32_t y) override { warps.emplace_back(x, y); }
+  void confineCursor(const Rect& area) override { confines.emplace_back(area); }
+  void releaseCursor() override { confines.emplace_back(std::nullopt); }
 
   // The desktop.
   int32_t desktopW = 1920, desktopH = 1080, desktopBpp = 32;
@@ -55,7 +61,17 @@ class FakeWindow final : public Window {
   };
   std::vector<Frame> frames;
 
-  std::deque<SDL_Event> events;
+  // The window system: messages handed out in order, and the cursor (client coordinates, or not over
+  // the client area at all).
+  std::deque<WindowMessage> messages;
+  std::optional<std::pair<int32_t, int32_t>> cursor;
+
+  // The cursor services asked for, in order: every show (true) and hide (false), every warp, and every
+  // confine rectangle (nullopt for a release).
+  PictureView pictureView;
+  std::vector<bool> cursorShows;
+  std::vector<std::pair<int32_t, int32_t>> warps;
+  std::vector<std::optional<Rect>> confines;
 };
 
 // Puts a FakeWindow in services().window for one scope (after any ScopedServices of the same test).

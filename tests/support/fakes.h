@@ -59,12 +59,15 @@ class FakeFiles final : public Files {
 };
 
 // A clock that moves only when told: advance() and set(), sleep() (by the time slept), and each
-// reading by stepPerRead (for code that waits by reading the clock in a loop).
+// reading by stepPerRead (for code that waits by reading the clock in a loop). The calendar answers
+// what a test puts in date and epochSeconds.
 class FakeClock final : public Clock {
  public:
   uint32_t milliseconds() override;
   void sleep(uint32_t ms) override;
   void yield() override;
+  LocalTime localTime() override { return date; }
+  int64_t secondsSinceEpoch() override { return epochSeconds; }
 
   void advance(uint32_t ms) { now += ms; }  // wraps modulo 2^32
   void set(uint32_t ms) { now = ms; }
@@ -74,6 +77,8 @@ class FakeClock final : public Clock {
   std::vector<uint32_t> sleeps;  // every sleep, in order, 0 included
   int yields = 0;
   int reads = 0;
+  LocalTime date{2001, 2, 3, 4, 5, 6, 7, 6};  // Saturday 3 February 2001, 04:05:06.007
+  int64_t epochSeconds = 981173106;            // that moment in UTC
 };
 
 // Records every box; answers questions from a queue, No when it is empty.

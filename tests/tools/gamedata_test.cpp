@@ -204,6 +204,45 @@ TEST(EventFile, ReaderRejectsInconsistentTables) {
   EXPECT_THROW(gd::eventFileDecoded(badPatch), std::out_of_range);
 }
 
+TEST(SaveFile, GlobalsOnlyOrAWholeTableAndShortFilesRefused) {
+  gd::Bytes globalsOnly;
+  gd::putI32(globalsOnly, -1);
+  for (int k = 0; k < 100; ++k) gd::putI32(globalsOnly, k * 3);
+  const auto g = gd::readSaveFile(globalsOnly);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_EQ(g->scene, -1);
+  EXPECT_EQ(g->globals[99], 297);
+  EXPECT_TRUE(g->table.entries.empty());
+
+  gd::EventFile table;
+  table.entry(1).state = gd::kActive;
+  gd::Bytes whole = globalsOnly;
+  gd::storeI32(whole, 2);
+  const gd::Bytes decoded = gd::eventFileDecoded(table);
+  whole.insert(whole.end(), decoded.begin(), decoded.end());
+  whole.insert(whole.end(), {'S', 'M'});
+  const auto w = gd::readSaveFile(whole);
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->scene, 2);
+  ASSERT_EQ(w->table.entries.size(), 2u);
+  EXPECT_EQ(w->table.entries[1].state, gd::kActive);
+  EXPECT_EQ(w->blocks, (gd::Bytes{'S', 'M'}));
+
+  gd::Bytes negative = whole;
+  gd::storeI32(std::span(negative).subspan(404), -1);
+  const std::pair<gd::Bytes, std::string> bad[] = {
+      {gd::truncated(globalsOnly, 403), "save of 403 bytes ends in its globals"},
+      {gd::truncated(whole, 404 + 43), "save ends in its event table header"},
+      {gd::truncated(whole, whole.size() - 3), "save ends inside its 2 entries"},
+      {negative, "negative entry count -1"},
+  };
+  for (const auto& [bytes, want] : bad) {
+    std::string error;
+    EXPECT_FALSE(gd::readSaveFile(bytes, &error).has_value()) << want;
+    EXPECT_EQ(error, want);
+  }
+}
+
 TEST(RecordFields, OffsetsAndTypesFollowTheStoredRecord) {
   struct Case {
     const char* name;

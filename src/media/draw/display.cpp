@@ -44,8 +44,20 @@ void PlacePicture(platform::Window& window) {
   window.drawableSize(w, h);
   lastDrawableW = w;
   lastDrawableH = h;
-  if (Engine::popupWindow) presentRect = Letterbox(Engine::scaledWidth, Engine::scaledHeight, w, h);
-  else presentRect = {0, 0, Engine::scaledWidth, Engine::scaledHeight};
+  // The window maps mouse positions from where the picture is into the engine's client terms.
+  platform::PictureView view;
+  if (Engine::popupWindow) {
+    presentRect = Letterbox(Engine::scaledWidth, Engine::scaledHeight, w, h);
+    view.pictureX = presentRect.left;
+    view.pictureY = presentRect.top;
+    view.pictureW = presentRect.right - presentRect.left;
+    view.pictureH = presentRect.bottom - presentRect.top;
+    view.clientW = screenWidth;
+    view.clientH = screenHeight;
+  } else {
+    presentRect = {0, 0, Engine::scaledWidth, Engine::scaledHeight};
+  }
+  window.setPictureView(view);
 }
 
 }  // namespace
