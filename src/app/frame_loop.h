@@ -45,7 +45,7 @@ inline FrameHooks frameHooks;
 void DefaultMessage(const platform::WindowMessage& message);
 bool KeyFeedNext(elSystem::InputEvent& event);
 
-// Empties the loop's queue and the key feed, and puts the frame counters to their start values.
+// Empties the key feed.
 void ResetLoop();
 
 // The frame of run mode 2.

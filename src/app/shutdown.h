@@ -46,7 +46,7 @@ void ReleaseEngine();
 // The orderly shut-down: the engine's data, then every device, then the window is asked to close.
 int32_t Shutdown();
 
-// Puts the flags above back to their start values (a new run, tests).
+// Forgets a restart under way (its argument vector). The once-flags are in the run state.
 void ResetShutdown();
 
 }  // namespace App

@@ -90,8 +90,7 @@ void InitEngine() {
   screenInitFailed = 0;
   releaseDone = 0;
 
-  Random::randomSeed = 1;
-  Random::Seed(1);
+  Random::Reset();
 
   Event::BuildKindTable();
   Event::ResetFramePass();
@@ -180,15 +179,6 @@ void StartupFrame() {
   }
   if (Engine::fullScreen == 0 && Engine::noVsyncSwitch == 0) Engine::sRfMode = 0;
   runMode = 2;
-}
-
-void ResetStartup() {
-  runMode = 0;
-  screenInitFailed = 0;
-  startupDone = 0;
-  Engine::sysFontSprite = 0;
-  Engine::fadeFlat = 0;
-  no3DSwitch = 0;
 }
 
 }  // namespace App

@@ -42,7 +42,4 @@ void StartupFrame();
 // Resets the game state and builds the engine's tables (the first start-up frame).
 void InitEngine();
 
-// Puts the start-up's own state back to the start (a new run, tests).
-void ResetStartup();
-
 }  // namespace App

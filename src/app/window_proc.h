@@ -41,13 +41,6 @@ struct WindowHooks {
 };
 inline WindowHooks windowHooks;
 
-// Window state kept here.
-inline int32_t clientOriginX = 0;  // screen position of the client area
-inline int32_t clientOriginY = 0;
-inline int32_t windowVisible = 0;  // 0 while minimised or hidden; frames run only while 1
-inline int32_t closingState = 0;   // 0 open, 1 closing by the close box, 2 the shut-down has run
-inline int32_t cursorShown = 1;    // shared with the message loop, which hides it over a framed window
-
 // Mouse buttons: held (set on press, cleared on release) and one-shot (set on the message, cleared by
 // the message loop after every idle pass); the game frame ORs them into its latches.
 struct MouseButtons {
@@ -55,7 +48,27 @@ struct MouseButtons {
   int32_t leftClicked = 0, rightClicked = 0;
   int32_t leftDouble = 0, rightDouble = 0;
 };
-inline MouseButtons mouseButtons;
+
+// Window state kept here.
+struct WindowState {
+  int32_t clientOriginX = 0;  // screen position of the client area
+  int32_t clientOriginY = 0;
+  int32_t windowVisible = 0;  // 0 while minimised or hidden; frames run only while 1
+  int32_t closingState = 0;   // 0 open, 1 closing by the close box, 2 the shut-down has run
+  int32_t cursorShown = 1;    // shared with the message loop, which hides it over a framed window
+  int32_t desktopBpp = 16;    // the desktop's bits per pixel, as the entry point found it
+  MouseButtons mouseButtons;
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline WindowState windowState;
+inline int32_t& clientOriginX = windowState.clientOriginX;
+inline int32_t& clientOriginY = windowState.clientOriginY;
+inline int32_t& windowVisible = windowState.windowVisible;
+inline int32_t& closingState = windowState.closingState;
+inline int32_t& cursorShown = windowState.cursorShown;
+inline int32_t& desktopBpp = windowState.desktopBpp;
+inline MouseButtons& mouseButtons = windowState.mouseButtons;
 
 // Handles one message. true: the message was consumed; false: it goes on to the default handling.
 bool WndProc(const platform::WindowMessage& message);
@@ -69,7 +82,7 @@ void OnKeyDown(int32_t key, bool alt);
 // keeps the cursor hidden over the whole screen by itself, so nothing changes here.
 void UpdateCursorVisibility(int32_t screenX, int32_t screenY);
 
-// The window procedure's state back to its start (tests, start-up).
+// The window state above back to its start values.
 void ResetWindowState();
 
 }  // namespace App

@@ -102,6 +102,9 @@ struct ProgressLine {
 };
 inline ProgressLine progressLine;
 
+// Puts the loader back to its start: idle, no loading line, nothing carried over.
+void ResetLoader();
+
 // One step of the load of scene Engine::sScene: 0 still loading, 1 complete, -1 the event data could
 // not be read (also when the scene lists no event data file, or the scene file does not list the
 // scene at all).

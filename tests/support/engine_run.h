@@ -12,6 +12,7 @@
 #include "app/frame_loop.h"
 #include "app/frame_pacing.h"
 #include "app/program.h"
+#include "app/reset.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/switches.h"
@@ -30,41 +31,10 @@
 
 namespace enginerun {
 
-// Every global the start-up, the loop and the shut-down touch, back to a fresh process.
-inline void ResetEngine() {
-  Scene::Release();
-  Scene::ReleaseSceneFile();
-  elDraw::Release();
-  Engine::ResetGlobals();
-  App::ResetWindowState();
-  App::ResetPacing();
-  App::ResetShutdown();
-  App::ResetLoop();
-  App::ResetStartup();
-  Tune::ResetForTests();
-  App::windowHooks = {};
-  App::inputHooks = {};
-  elSystem::ResetInput();
-  App::frameHooks = {};
-  App::startupHooks = {};
-  App::deviceReleases = {};
-  App::writeStateFile = nullptr;
-  App::inputActive = 0;
-  App::windowFlags = 0;
-  Scene::loaders = {};
-  Scene::engineHooks = {};
-  Scene::loadState = {};
-  elDraw::startDevices = nullptr;
-  elDraw::displayBpp = 16;
-  Engine::popupWindow = 1;
-  Engine::desktopSized = 0;
-  Engine::scaledWidth = Engine::scaledHeight = 0;
-}
-
 class EngineRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngine();
+    App::ResetAll();
     window().desktopBpp = 16;
     Engine::gameWidth = 320;
     Engine::gameHeight = 240;
@@ -74,7 +44,7 @@ class EngineRun : public ::testing::Test {
     Engine::windowHeight = 240;
     window().open("Tovek-Engine v2.3.5", 320, 240, false);
   }
-  void TearDown() override { ResetEngine(); }
+  void TearDown() override { App::ResetAll(); }
 
   platform::FakeWindow& window() { return scopedWindow.window; }
 

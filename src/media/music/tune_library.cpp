@@ -132,7 +132,7 @@ void ReleaseLibrary() {
   pxtone = EntryPoints{};
 }
 
-void ResetForTests() {
+void Reset() {
   loadedLibrary = nullptr;
   pxtoneModule = nullptr;
   pxtone = EntryPoints{};
