@@ -16,8 +16,8 @@
 #include "core/runtime.h"
 #include "core/save_data.h"
 #include "core/scene_file.h"
-#include "core/scene_loader.h"
 #include "media/draw/display.h"
+#include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
 #include "platform/clock.h"
@@ -74,13 +74,11 @@ void ConnectEngine() {
     Fill(inputHooks.poll, elSystem::PollInput);
     Fill(inputHooks.next, elSystem::NextFrameEvent);
     Fill(inputHooks.setMappedButtons, elSystem::SetMappedButtons);
-    Fill(elDraw::startDevices, +[] { elSystem::Init(); });
     Fill(deviceReleases.input, elSystem::Release);
   } else {
     // Without input devices the keyboard comes from the window's key messages, and the Alt
     // combinations reach the key handler once the display is up.
     Fill(inputHooks.next, KeyFeedNext);
-    Fill(elDraw::startDevices, +[] { elSystem::inputStarted = 1; });
   }
 
   Fill(w.showCursor, platform::showSystemCursor);
@@ -90,18 +88,18 @@ void ConnectEngine() {
     Fx::FadeFlat(x1, y1, x2, y2, level);
   });
 
-  Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
-
-  // The emitters' particle arrays come with the event data and go with the event table.
-  Fill(Scene::engineHooks.allocParticles, Event::AllocParticles);
-  Fill(Scene::engineHooks.freeParticles, Event::FreeParticles);
-
-  Script::Connect();
-
-  // Save slots, the restart's state file and its read after "-reload".
+  // Save slots and the restart's state file.
   Fill(frameHooks.writeSave, SaveData::Write);
   Fill(writeStateFile, SaveData::Write);
-  Fill(Scene::engineHooks.readSave, SaveData::Read);
+
+  // Each layer's entries in the import tables of the layers below it.
+  SaveData::Connect();
+  Event::ConnectParticles();
+  elDraw::Connect();
+  elSystem::Connect();
+  Tune::Connect();
+  Fx::Connect();
+  Script::Connect();
 }
 
 int32_t WinMain(std::string_view program, const std::vector<std::string>& args) {

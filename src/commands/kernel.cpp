@@ -90,10 +90,10 @@ void ResetRun() {
 }
 
 void Connect() {
-  Event::programRunner.run = +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
+  Dispatch::SetIfEmpty(Event::programRunner.run, +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
     BeginRun();
     RunLines(n, self, holder);
-  };
+  });
 }
 
 }  // namespace Script

@@ -136,7 +136,8 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
 // No run in progress, the whole budget left.
 void ResetRun();
 
-// Gives the behaviour modes their program runner: a new run's budget, then the lines.
+// Gives the behaviour modes their program runner (Event::programRunner) when that entry is empty: a
+// new run's budget, then the lines.
 void Connect();
 
 }  // namespace Script

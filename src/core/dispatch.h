@@ -1,10 +1,12 @@
-// The shared empty handler of the run-time dispatch tables.
+// The shared empty handler of the run-time dispatch tables, and how a layer fills its entries in the
+// import table of a layer below it.
 //
 // Every slot of a dispatch table that has no behaviour holds NoOp, so a number from data always
 // finds a callable entry. One name serves every table; the table's pointer type picks the form.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Event {
 struct Emitter;
@@ -24,5 +26,11 @@ inline void NoOp(int32_t /*eventIndex*/, int32_t, int32_t, int32_t, int32_t, int
 // for drawing.
 inline void NoOp(Event::Emitter* /*body*/, int32_t /*particle*/) {}
 inline void NoOp(Event::Emitter* /*owner*/, int32_t /*particle*/, Event::Emitter* /*style*/) {}
+
+// An import-table entry gets fn unless it is set already, so an entry that a test put in first stays.
+template <typename Fn>
+void SetIfEmpty(Fn*& entry, std::type_identity_t<Fn>* fn) {
+  if (entry == nullptr) entry = fn;
+}
 
 }  // namespace Dispatch

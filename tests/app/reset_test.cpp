@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/run_state.h"
+#include "app/shutdown.h"
 #include "app/window_proc.h"
 #include "core/globals.h"
+#include "core/motion.h"
 #include "core/random.h"
+#include "core/scene_loader.h"
+#include "media/draw/display.h"
 #include "support/engine_run.h"
 
 namespace {
@@ -72,6 +77,36 @@ TEST_F(ResetAllTest, AGameStartedAfterTheResetPlaysAsTheFirstOne) {
   App::ResetAll();
   SetUp();
   EXPECT_EQ(Play(), first);
+}
+
+// The reset empties every import table; ConnectEngine fills each through the layer that provides it,
+// and keeps an entry that was set before.
+TEST_F(ResetAllTest, ImportTablesAreEmptyAfterTheResetAndConnectedAgainByEachLayer) {
+  Start();
+  App::ResetAll();
+  struct Entry {
+    const char* name;
+    bool (*set)();
+  } entries[] = {
+      {"window procedure", [] { return App::windowHooks.shutdown != nullptr; }},
+      {"frame loop", [] { return App::frameHooks.writeSave != nullptr; }},
+      {"shut-down", [] { return App::writeStateFile != nullptr; }},
+      {"save read", [] { return Scene::engineHooks.readSave != nullptr; }},
+      {"particle arrays", [] { return Scene::engineHooks.freeParticles != nullptr; }},
+      {"pictures", [] { return Scene::loaders.loadImage != nullptr; }},
+      {"device start", [] { return elDraw::startDevices != nullptr; }},
+      {"tune release", [] { return Scene::loaders.releaseTune != nullptr; }},
+      {"loading line", [] { return Scene::loaders.debugPrint != nullptr; }},
+      {"program runner", [] { return Event::programRunner.run != nullptr; }},
+  };
+  for (const Entry& e : entries) EXPECT_FALSE(e.set()) << e.name;
+
+  static bool ownPresent = false;
+  Scene::loaders.present = [] { ownPresent = true; };
+  App::ConnectEngine();
+  for (const Entry& e : entries) EXPECT_TRUE(e.set()) << e.name;
+  Scene::loaders.present();
+  EXPECT_TRUE(ownPresent);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "media/input/input.h"
 
+#include "core/dispatch.h"
 #include "core/globals.h"
 #include "core/runtime.h"
+#include "media/draw/display.h"
 #include "media/draw/error_box.h"
 #include "platform/input.h"
 #include "platform/services.h"
@@ -144,6 +146,13 @@ void SetMappedButtons(int32_t pad, int32_t rawButton, int32_t value) {
 bool KeyDown(int32_t virtualKey) {
   platform::Input* in = Devices();
   return in != nullptr && in->keyDown(virtualKey);
+}
+
+void Connect() {
+  if (Devices() != nullptr)
+    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { Init(); });
+  else
+    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { inputStarted = 1; });
 }
 
 void ResetInput() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/dispatch.h"
+#include "core/scene_loader.h"
 #include "platform/encoding.h"
 #include "platform/executable.h"
 #include "platform/files.h"
@@ -131,6 +133,8 @@ void ReleaseLibrary() {
   pxtoneModule = nullptr;
   pxtone = EntryPoints{};
 }
+
+void Connect() { Dispatch::SetIfEmpty(Scene::loaders.releaseTune, ReleaseTune); }
 
 void Reset() {
   loadedLibrary = nullptr;

@@ -88,4 +88,7 @@ void ReleaseLibrary();
 // Forgets the library and the once-shown messages without calling the library or closing it.
 void Reset();
 
+// Gives the scene release its tune release (Scene::loaders.releaseTune) when that entry is empty.
+void Connect();
+
 }  // namespace Tune
