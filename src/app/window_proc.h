@@ -16,28 +16,29 @@ namespace App {
 // by the modules that own them; an empty entry is skipped.
 struct WindowHooks {
   // Restart and shut-down.
-  void (*releaseEngine)() = nullptr;
-  int32_t (*shutdown)() = nullptr;
-  void (*writeTempFile)() = nullptr;
-  void (*restart)(int32_t mode, int32_t color) = nullptr;
+  void (*releaseEngine)() = nullptr;                       // the engine's data release
+  int32_t (*shutdown)() = nullptr;                         // the orderly shut-down; 1
+  void (*writeTempFile)() = nullptr;                       // the state file a restart starts from
+  void (*restart)(int32_t mode, int32_t color) = nullptr;  // into window mode `mode`, colour code `color`
   // The input layer.
-  void (*activateInput)(int32_t active) = nullptr;
-  void (*resetFrameClock)() = nullptr;
-  void (*updateCursorPos)(int32_t fromSystem) = nullptr;
-  void (*showCursor)(bool show) = nullptr;
-  // The display: draw the back buffer into the window again; the present rectangle moved.
-  void (*repaint)() = nullptr;
+  void (*activateInput)(int32_t active) = nullptr;        // the devices read (1) or left alone (0)
+  void (*resetFrameClock)() = nullptr;                    // loop clock := now: the time away is no frame's
+  void (*updateCursorPos)(int32_t fromSystem) = nullptr;  // the cursor position read again (1: the system's)
+  void (*showCursor)(bool show) = nullptr;                // the system cursor shown or hidden
+  // The display.
+  void (*repaint)() = nullptr;  // the back buffer drawn into the window again
+  // The client area moved: the picture's rectangle on the desktop is now left, top, right, bottom.
   void (*presentRectMoved)(int32_t left, int32_t top, int32_t right, int32_t bottom) = nullptr;
   // The back buffer's size (the game picture); 0 x 0 before the display exists.
   void (*backBufferSize)(int32_t& width, int32_t& height) = nullptr;
   // Music, CD audio, media players and sound buffers.
-  void (*midiEnded)() = nullptr;
-  void (*cdEnded)() = nullptr;
-  void (*pumpMediaEvents)() = nullptr;
-  void (*soundEnded)(int32_t slot, int32_t copy) = nullptr;
+  void (*midiEnded)() = nullptr;                             // the MIDI tune played to its end
+  void (*cdEnded)() = nullptr;                               // the CD track played to its end
+  void (*pumpMediaEvents)() = nullptr;                       // a media player has events waiting
+  void (*soundEnded)(int32_t slot, int32_t copy) = nullptr;  // copy `copy` of sound `slot` stopped
   // The window itself.
-  void (*destroyWindow)() = nullptr;
-  void (*postQuit)(int32_t exitCode) = nullptr;
+  void (*destroyWindow)() = nullptr;             // closes it; the destroy message is handled at once
+  void (*postQuit)(int32_t exitCode) = nullptr;  // the quit message, posted to the loop's queue
 };
 inline WindowHooks windowHooks;
 

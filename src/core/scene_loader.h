@@ -67,9 +67,9 @@ inline Loaders loaders;
 
 // ---- What the loader calls in engine parts that are built elsewhere; null entries are skipped.
 struct EngineHooks {
-  // Gives every emitter entry its particle array (after the event data was read), and frees them all
-  // (at the release, before the event table goes).
+  // Gives every emitter entry its particle array (after the event data was read).
   void (*allocParticles)() = nullptr;
+  // Frees every particle array (at the release, before the event table goes).
   void (*freeParticles)() = nullptr;
   // Reads a save file over the scene just loaded: a file name, or null for the requested save slot.
   // 1 = read, 0 = failed. Without this hook a requested read fails.

@@ -43,7 +43,9 @@ void ResetRenderState();
 // What the kind handlers need from the 3D device. Until a device installs itself these stay null and
 // the probe reports no device, so only the 2D forms run.
 struct Device3D {
+  // The 3D viewport onto the rectangle that the 2D clip gets (right and bottom exclusive).
   void (*setViewport)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+  // The texture filters of the following 3D draws: 1 point, 2 linear.
   void (*setTextureFilter)(int32_t minFilter, int32_t magFilter) = nullptr;
 };
 inline Device3D device3D;
