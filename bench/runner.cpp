@@ -29,6 +29,7 @@ void BuildScene(bool emptyLines) {
   Var::BuildSetTable();
   Script::BuildCommandTable();
   Event::BuildMotionTable();
+  Script::Connect();
   Event::AllocateTable(kEvents + 1);
   ProgramBody& program = Event::EventTable[kHolder].body.program;
   for (int32_t g = 0; g < kLines / 5; ++g) {
