@@ -37,7 +37,9 @@ void ResetAll() {
   Event::FreeParticles();
   elDraw::Release();
 
-  // Every import table, empty (the cursor hooks go with the globals).
+  // Every import table back to its start: empty, but for the start-up's table builders, which name
+  // the particle module's; the cursor hooks go with the globals; the date and time are read from the
+  // machine again.
   Scene::loaders = {};
   Scene::engineHooks = {};
   Event::programRunner = {};
