@@ -117,13 +117,7 @@ size_t keyCount = 0;
 
 }  // namespace
 
-void ResetLoop() {
-  ObjDraw::skipDraw = 0;
-  framesPresented = 0;
-  ClearPosted();
-  keyHead = keyCount = 0;
-  exitCode = 0;
-}
+void ResetLoop() { keyHead = keyCount = 0; }
 
 void DefaultMessage(const platform::WindowMessage& m) {
   using platform::WindowMessageKind;

@@ -29,7 +29,8 @@ inline InputHooks inputHooks;
 // What the game frame calls in modules that live elsewhere. Null entries are skipped.
 struct FrameHooks {
   bool (*beginScene3D)() = nullptr;               // opens a scene on the 3D device; false when refused
-  void (*endScene3D)() = nullptr;
+  void (*endScene3D)() = nullptr;                 // closes the scene beginScene3D opened
+  // The 3D screen fade over the view x1, y1 .. x2, y2 at sScrOut's level (-100 black .. 100 white).
   void (*fadeFlat)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) = nullptr;
   int32_t (*writeSave)(const char* name) = nullptr;  // the requested save slot when name is null; 1 = written
   void (*musicPoll)(uint32_t now) = nullptr;      // the end-of-tune check, at most once a second
@@ -45,7 +46,7 @@ inline FrameHooks frameHooks;
 void DefaultMessage(const platform::WindowMessage& message);
 bool KeyFeedNext(elSystem::InputEvent& event);
 
-// Empties the loop's queue and the key feed, and puts the frame counters to their start values.
+// Empties the key feed.
 void ResetLoop();
 
 // The frame of run mode 2.

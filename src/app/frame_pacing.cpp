@@ -84,8 +84,7 @@ void PaceAndPresent(bool skipDraw, PresentFn present) {
 }
 
 void ResetPacing() {
-  Engine::frameSeconds = 0.0f;
-  loopClock = Engine::inputPollTime = musicPollTime = 0;
+  loopClock = musicPollTime = 0;
   pacing = PacingState{};
 }
 

@@ -60,7 +60,7 @@ void CountFrame(uint32_t now);
 // not rounded to a scheduler tick, so there is nothing to raise.
 inline void RaiseTimerResolution() {}
 
-// Back to the start values (tests).
+// The clocks and the pacing state above back to their start values.
 void ResetPacing();
 
 }  // namespace App

@@ -10,14 +10,15 @@
 #include "app/window_setup.h"
 #include "commands/kernel.h"
 #include "core/angles.h"
+#include "core/dispatch.h"
 #include "core/globals.h"
 #include "core/particle_store.h"
 #include "core/random.h"
 #include "core/runtime.h"
 #include "core/save_data.h"
 #include "core/scene_file.h"
-#include "core/scene_loader.h"
 #include "media/draw/display.h"
+#include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
 #include "platform/clock.h"
@@ -35,77 +36,70 @@ uint32_t Now() {
   return c ? c->milliseconds() : 0;
 }
 
-template <typename F>
-void Fill(F*& slot, F* fn) {
-  if (slot == nullptr) slot = fn;
-}
-
 }  // namespace
 
 void ConnectEngine() {
   WindowHooks& w = windowHooks;
-  Fill(w.releaseEngine, +[] { ReleaseEngine(); });
-  Fill(w.shutdown, +[]() -> int32_t { return Shutdown(); });
-  Fill(w.writeTempFile, +[] { WriteTempFile(); });
-  Fill(w.restart, +[](int32_t mode, int32_t color) { Restart(mode, color); });
-  Fill(w.activateInput, +[](int32_t active) {
+  Dispatch::SetIfEmpty(w.releaseEngine, +[] { ReleaseEngine(); });
+  Dispatch::SetIfEmpty(w.shutdown, +[]() -> int32_t { return Shutdown(); });
+  Dispatch::SetIfEmpty(w.writeTempFile, +[] { WriteTempFile(); });
+  Dispatch::SetIfEmpty(w.restart, +[](int32_t mode, int32_t color) { Restart(mode, color); });
+  Dispatch::SetIfEmpty(w.activateInput, +[](int32_t active) {
     inputActive = active;
     elSystem::Activate(active);
   });
-  Fill(w.resetFrameClock, +[] { loopClock = Now(); });
-  Fill(w.repaint, +[] { elDraw::Repaint(); });
-  Fill(w.backBufferSize, +[](int32_t& width, int32_t& height) {
+  Dispatch::SetIfEmpty(w.resetFrameClock, +[] { loopClock = Now(); });
+  Dispatch::SetIfEmpty(w.repaint, +[] { elDraw::Repaint(); });
+  Dispatch::SetIfEmpty(w.backBufferSize, +[](int32_t& width, int32_t& height) {
     width = elDraw::screenWidth;
     height = elDraw::screenHeight;
   });
   // DestroyWindow delivers the destroy message at once.
-  Fill(w.destroyWindow, +[] {
+  Dispatch::SetIfEmpty(w.destroyWindow, +[] {
     if (platform::Window* window = platform::services().window) window->close();
     platform::WindowMessage m;
     m.kind = platform::WindowMessageKind::Destroy;
     WndProc(m);
   });
-  Fill(w.postQuit, +[](int32_t code) { PostMessage(platform::WindowMessageKind::Quit, code); });
+  Dispatch::SetIfEmpty(w.postQuit, +[](int32_t code) { PostMessage(platform::WindowMessageKind::Quit, code); });
 
   if (platform::services().input != nullptr) {
     // The input layer reads the keyboard and the pads itself; it lets the Alt combinations through
     // once it has started.
-    Fill(inputHooks.poll, elSystem::PollInput);
-    Fill(inputHooks.next, elSystem::NextFrameEvent);
-    Fill(inputHooks.setMappedButtons, elSystem::SetMappedButtons);
-    Fill(elDraw::startDevices, +[] { elSystem::Init(); });
-    Fill(deviceReleases.input, elSystem::Release);
+    Dispatch::SetIfEmpty(inputHooks.poll, elSystem::PollInput);
+    Dispatch::SetIfEmpty(inputHooks.next, elSystem::NextFrameEvent);
+    Dispatch::SetIfEmpty(inputHooks.setMappedButtons, elSystem::SetMappedButtons);
+    Dispatch::SetIfEmpty(deviceReleases.input, elSystem::Release);
   } else {
     // Without input devices the keyboard comes from the window's key messages, and the Alt
     // combinations reach the key handler once the display is up.
-    Fill(inputHooks.next, KeyFeedNext);
-    Fill(elDraw::startDevices, +[] { elSystem::inputStarted = 1; });
+    Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
 
-  Fill(w.showCursor, +[](bool show) {
+  Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
     if (platform::Window* window = platform::services().window) window->showCursor(show);
   });
-  Fill(frameHooks.cursorInClient, +[](int32_t& x, int32_t& y) {
+  Dispatch::SetIfEmpty(frameHooks.cursorInClient, +[](int32_t& x, int32_t& y) {
     platform::Window* window = platform::services().window;
     return window != nullptr && window->cursorPosition(x, y);
   });
 
-  Fill(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
+  Dispatch::SetIfEmpty(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     Fx::FadeFlat(x1, y1, x2, y2, level);
   });
 
-  Fill(Scene::loaders.releaseTune, +[] { Tune::ReleaseTune(); });
+  // Save slots and the restart's state file.
+  Dispatch::SetIfEmpty(frameHooks.writeSave, SaveData::Write);
+  Dispatch::SetIfEmpty(writeStateFile, SaveData::Write);
 
-  // The emitters' particle arrays come with the event data and go with the event table.
-  Fill(Scene::engineHooks.allocParticles, Event::AllocParticles);
-  Fill(Scene::engineHooks.freeParticles, Event::FreeParticles);
-
+  // Each layer's entries in the import tables of the layers below it.
+  SaveData::Connect();
+  Event::ConnectParticles();
+  elDraw::Connect();
+  elSystem::Connect();
+  Tune::Connect();
+  Fx::Connect();
   Script::Connect();
-
-  // Save slots, the restart's state file and its read after "-reload".
-  Fill(frameHooks.writeSave, SaveData::Write);
-  Fill(writeStateFile, SaveData::Write);
-  Fill(Scene::engineHooks.readSave, SaveData::Read);
 }
 
 int32_t WinMain(std::string_view program, const std::vector<std::string>& args) {

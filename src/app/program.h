@@ -10,8 +10,9 @@
 
 namespace App {
 
-// Puts every hook of the window procedure, the frame loop and the scene loader in place over the
-// modules of this build (engine start and tests). Entries already set are kept.
+// Puts every hook in place over the modules of this build (engine start and tests): the program's own
+// tables (window procedure, frame loop, start-up, shut-down), then, through each layer's Connect, the
+// entries that layer provides in the import tables below it. Entries already set are kept.
 void ConnectEngine();
 
 // Runs the program with the arguments after the program name ("--game" already taken out); the

@@ -39,4 +39,9 @@ bool TakePosted(platform::WindowMessage& m) {
 
 void ClearPosted() { queueHead = queueCount = 0; }
 
+void ResetRunState() {
+  runState = RunState{};
+  ClearPosted();
+}
+
 }  // namespace App

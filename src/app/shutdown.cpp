@@ -117,13 +117,6 @@ int32_t Shutdown() {
   return 1;
 }
 
-void ResetShutdown() {
-  engineReleased = 0;
-  tempFileWritten = 0;
-  releaseDone = 0;
-  shutdownDone = 0;
-  closingState = 0;
-  restartArguments.clear();
-}
+void ResetShutdown() { restartArguments = std::vector<std::string>{}; }
 
 }  // namespace App

@@ -11,12 +11,12 @@ namespace App {
 
 // The devices, released in this order; null entries were never created.
 struct DeviceReleases {
-  void (*fadeFlat)(int32_t flat) = nullptr;
-  void (*music)() = nullptr;
-  void (*device3D)() = nullptr;
-  void (*input)() = nullptr;
-  void (*fonts)() = nullptr;
-  void (*sound)() = nullptr;
+  void (*fadeFlat)(int32_t flat) = nullptr;  // the quad of the 3D screen fade, with the engine's data
+  void (*music)() = nullptr;                 // the music devices
+  void (*device3D)() = nullptr;              // the 3D device
+  void (*input)() = nullptr;                 // the input devices
+  void (*fonts)() = nullptr;                 // the fonts
+  void (*sound)() = nullptr;                 // the sound buffers and the sound output
 };
 inline DeviceReleases deviceReleases;
 
@@ -46,7 +46,7 @@ void ReleaseEngine();
 // The orderly shut-down: the engine's data, then every device, then the window is asked to close.
 int32_t Shutdown();
 
-// Puts the flags above back to their start values (a new run, tests).
+// Forgets a restart under way (its argument vector). The once-flags are in the run state.
 void ResetShutdown();
 
 }  // namespace App

@@ -13,10 +13,8 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "core/scene_file.h"
-#include "core/scene_loader.h"
 #include "core/variables.h"
 #include "media/draw/display.h"
-#include "media/draw/scene_media.h"
 #include "media/draw/sprites.h"
 #include "media/music/tune_library.h"
 #include "platform/encoding.h"
@@ -24,7 +22,6 @@
 #include "platform/services.h"
 #include "platform/window.h"
 #include "render/draw_types.h"
-#include "render/screen_fx.h"
 #include "render/tile_map.h"
 
 namespace App {
@@ -78,9 +75,6 @@ void InitScreen() {
   } else {
     // The pixel routines are picked by this flag, so it must name the depth the back buffer has.
     Engine::use32BitColor = elDraw::displayBpp == 32 ? 1 : 0;
-    elDraw::InstallSceneLoaders();
-    // The loading line is the debug print's 8 x 8 font.
-    Scene::loaders.debugPrint = Fx::DebugPrintText;
   }
   runMode = 1;
 }
@@ -90,8 +84,7 @@ void InitEngine() {
   screenInitFailed = 0;
   releaseDone = 0;
 
-  Random::randomSeed = 1;
-  Random::Seed(1);
+  Random::Reset();
 
   Event::BuildKindTable();
   Event::ResetFramePass();
@@ -180,15 +173,6 @@ void StartupFrame() {
   }
   if (Engine::fullScreen == 0 && Engine::noVsyncSwitch == 0) Engine::sRfMode = 0;
   runMode = 2;
-}
-
-void ResetStartup() {
-  runMode = 0;
-  screenInitFailed = 0;
-  startupDone = 0;
-  Engine::sysFontSprite = 0;
-  Engine::fadeFlat = 0;
-  no3DSwitch = 0;
 }
 
 }  // namespace App

@@ -15,16 +15,16 @@ namespace App {
 // Builders of the particle tables, which live in the particle module; called in the start-up's order
 // among the others. A null entry leaves that table as its module filled it statically.
 struct TableBuilders {
-  void (*particleDrawTable16)() = Particle::BuildDrawTable16;
-  void (*particleDrawTable32)() = Particle::BuildDrawTable32;
-  void (*particleMoveTable)() = Particle::BuildMoveTable;
+  void (*particleDrawTable16)() = Particle::BuildDrawTable16;  // the particle draws of a 16-bit screen
+  void (*particleDrawTable32)() = Particle::BuildDrawTable32;  // the particle draws of a 32-bit screen
+  void (*particleMoveTable)() = Particle::BuildMoveTable;      // the particle motions
 };
 inline TableBuilders tableBuilders;
 
 // The 3D device as the start-up reaches it. Null entries: no such device.
 struct StartupHooks {
-  bool (*probe3D)() = nullptr;          // opens and closes one scene, clearing the viewport; false = refused
-  int32_t (*createFadeFlat)() = nullptr;
+  bool (*probe3D)() = nullptr;            // opens and closes one scene, clearing the viewport; false = refused
+  int32_t (*createFadeFlat)() = nullptr;  // the quad of the 3D screen fade; 0 = none
 };
 inline StartupHooks startupHooks;
 
@@ -36,8 +36,5 @@ void StartupFrame();
 
 // Resets the game state and builds the engine's tables (the first start-up frame).
 void InitEngine();
-
-// Puts the start-up's own state back to the start (a new run, tests).
-void ResetStartup();
 
 }  // namespace App

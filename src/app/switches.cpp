@@ -37,6 +37,8 @@ GameFolder TakeGameFolder(std::vector<std::string>& args) {
   return result;
 }
 
+void ResetSwitches() { switches = Switches{}; }
+
 void SetCommandLine(std::string_view program, const std::vector<std::string>& args) {
   copyCut(programPath, program);
   std::string joined;

@@ -14,17 +14,32 @@ namespace App {
 
 inline constexpr size_t kCommandLineSize = 256;  // both buffers hold at most 255 characters and a 0
 
-// The arguments after the program name, joined by single blanks and cut to 255 bytes.
-inline char commandLine[kCommandLineSize] = {};
-// The program as the process was started (its first argument), cut to 255 bytes.
-inline char programPath[kCommandLineSize] = {};
-
 // Bits of windowFlags.
 inline constexpr int32_t kWindowFlagNoStop = 1 << 1;  // "-nostop": frames also run in the background
-inline int32_t windowFlags = 0;
-inline int32_t colorSwitch = 0;          // 0 none, 1 "-color 16", 2 "-color 32"
-inline int32_t soundVolumePercent = 90;  // "-vs" as given (0..100), for the restart's command line
-inline int32_t musicVolumePercent = 90;  // "-va" likewise
+
+struct Switches {
+  // The arguments after the program name, joined by single blanks and cut to 255 bytes.
+  char commandLine[kCommandLineSize] = {};
+  // The program as the process was started (its first argument), cut to 255 bytes.
+  char programPath[kCommandLineSize] = {};
+
+  int32_t windowFlags = 0;
+  int32_t colorSwitch = 0;          // 0 none, 1 "-color 16", 2 "-color 32"
+  int32_t soundVolumePercent = 90;  // "-vs" as given (0..100), for the restart's command line
+  int32_t musicVolumePercent = 90;  // "-va" likewise
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline Switches switches;
+inline char (&commandLine)[kCommandLineSize] = switches.commandLine;
+inline char (&programPath)[kCommandLineSize] = switches.programPath;
+inline int32_t& windowFlags = switches.windowFlags;
+inline int32_t& colorSwitch = switches.colorSwitch;
+inline int32_t& soundVolumePercent = switches.soundVolumePercent;
+inline int32_t& musicVolumePercent = switches.musicVolumePercent;
+
+// The values above back to their start values: no command line, no switch.
+void ResetSwitches();
 
 // Takes "--game DIR" out of the arguments (the first one only; the folder is the word after it).
 struct GameFolder {

@@ -1,6 +1,5 @@
 #include "app/window_proc.h"
 
-#include "app/window_setup.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/runtime.h"
@@ -172,13 +171,6 @@ void UpdateCursorVisibility(int32_t screenX, int32_t screenY) {
   if (windowHooks.showCursor) windowHooks.showCursor(!inside);
 }
 
-void ResetWindowState() {
-  clientOriginX = clientOriginY = 0;
-  windowVisible = 0;
-  closingState = 0;
-  cursorShown = 1;
-  elSystem::inputStarted = 0;
-  mouseButtons = MouseButtons{};
-}
+void ResetWindowState() { windowState = WindowState{}; }
 
 }  // namespace App

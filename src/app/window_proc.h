@@ -16,37 +16,31 @@ namespace App {
 // by the modules that own them; an empty entry is skipped.
 struct WindowHooks {
   // Restart and shut-down.
-  void (*releaseEngine)() = nullptr;
-  int32_t (*shutdown)() = nullptr;
-  void (*writeTempFile)() = nullptr;
-  void (*restart)(int32_t mode, int32_t color) = nullptr;
+  void (*releaseEngine)() = nullptr;                       // the engine's data release
+  int32_t (*shutdown)() = nullptr;                         // the orderly shut-down; 1
+  void (*writeTempFile)() = nullptr;                       // the state file a restart starts from
+  void (*restart)(int32_t mode, int32_t color) = nullptr;  // into window mode `mode`, colour code `color`
   // The input layer.
-  void (*activateInput)(int32_t active) = nullptr;
-  void (*resetFrameClock)() = nullptr;
-  void (*updateCursorPos)(int32_t fromSystem) = nullptr;
-  void (*showCursor)(bool show) = nullptr;
-  // The display: draw the back buffer into the window again; the present rectangle moved.
-  void (*repaint)() = nullptr;
+  void (*activateInput)(int32_t active) = nullptr;        // the devices read (1) or left alone (0)
+  void (*resetFrameClock)() = nullptr;                    // loop clock := now: the time away is no frame's
+  void (*updateCursorPos)(int32_t fromSystem) = nullptr;  // the cursor position read again (1: the system's)
+  void (*showCursor)(bool show) = nullptr;                // the system cursor shown or hidden
+  // The display.
+  void (*repaint)() = nullptr;  // the back buffer drawn into the window again
+  // The client area moved: the picture's rectangle on the desktop is now left, top, right, bottom.
   void (*presentRectMoved)(int32_t left, int32_t top, int32_t right, int32_t bottom) = nullptr;
   // The back buffer's size (the game picture); 0 x 0 before the display exists.
   void (*backBufferSize)(int32_t& width, int32_t& height) = nullptr;
   // Music, CD audio, media players and sound buffers.
-  void (*midiEnded)() = nullptr;
-  void (*cdEnded)() = nullptr;
-  void (*pumpMediaEvents)() = nullptr;
-  void (*soundEnded)(int32_t slot, int32_t copy) = nullptr;
+  void (*midiEnded)() = nullptr;                             // the MIDI tune played to its end
+  void (*cdEnded)() = nullptr;                               // the CD track played to its end
+  void (*pumpMediaEvents)() = nullptr;                       // a media player has events waiting
+  void (*soundEnded)(int32_t slot, int32_t copy) = nullptr;  // copy `copy` of sound `slot` stopped
   // The window itself.
-  void (*destroyWindow)() = nullptr;
-  void (*postQuit)(int32_t exitCode) = nullptr;
+  void (*destroyWindow)() = nullptr;             // closes it; the destroy message is handled at once
+  void (*postQuit)(int32_t exitCode) = nullptr;  // the quit message, posted to the loop's queue
 };
 inline WindowHooks windowHooks;
-
-// Window state kept here.
-inline int32_t clientOriginX = 0;  // screen position of the client area
-inline int32_t clientOriginY = 0;
-inline int32_t windowVisible = 0;  // 0 while minimised or hidden; frames run only while 1
-inline int32_t closingState = 0;   // 0 open, 1 closing by the close box, 2 the shut-down has run
-inline int32_t cursorShown = 1;    // shared with the message loop, which hides it over a framed window
 
 // Mouse buttons: held (set on press, cleared on release) and one-shot (set on the message, cleared by
 // the message loop after every idle pass); the game frame ORs them into its latches.
@@ -55,7 +49,27 @@ struct MouseButtons {
   int32_t leftClicked = 0, rightClicked = 0;
   int32_t leftDouble = 0, rightDouble = 0;
 };
-inline MouseButtons mouseButtons;
+
+// Window state kept here.
+struct WindowState {
+  int32_t clientOriginX = 0;  // screen position of the client area
+  int32_t clientOriginY = 0;
+  int32_t windowVisible = 0;  // 0 while minimised or hidden; frames run only while 1
+  int32_t closingState = 0;   // 0 open, 1 closing by the close box, 2 the shut-down has run
+  int32_t cursorShown = 1;    // shared with the message loop, which hides it over a framed window
+  int32_t desktopBpp = 16;    // the desktop's bits per pixel, as the entry point found it
+  MouseButtons mouseButtons;
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline WindowState windowState;
+inline int32_t& clientOriginX = windowState.clientOriginX;
+inline int32_t& clientOriginY = windowState.clientOriginY;
+inline int32_t& windowVisible = windowState.windowVisible;
+inline int32_t& closingState = windowState.closingState;
+inline int32_t& cursorShown = windowState.cursorShown;
+inline int32_t& desktopBpp = windowState.desktopBpp;
+inline MouseButtons& mouseButtons = windowState.mouseButtons;
 
 // Handles one message. true: the message was consumed; false: it goes on to the default handling.
 bool WndProc(const platform::WindowMessage& message);
@@ -69,7 +83,7 @@ void OnKeyDown(int32_t key, bool alt);
 // keeps the cursor hidden over the whole screen by itself, so nothing changes here.
 void UpdateCursorVisibility(int32_t screenX, int32_t screenY);
 
-// The window procedure's state back to its start (tests, start-up).
+// The window state above back to its start values.
 void ResetWindowState();
 
 }  // namespace App

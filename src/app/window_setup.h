@@ -10,9 +10,6 @@ namespace App {
 
 inline constexpr std::string_view kFullScreenQuestion = "フルスクリーンモードで起動しますか？";
 
-// Decided here, read by the display set-up, the window procedure and the restart.
-inline int32_t desktopBpp = 16;   // the desktop's bits per pixel
-
 struct WindowRequest {
   int32_t windowMode = 0;          // 0 no "-wm", 1 full, 2 window, 3 w2, 4 w3, 5 w4, 6 wh, 7 wq
   int32_t fullScreenQuestion = 1;  // the setting: 1 ask, any other value full screen without asking

@@ -76,11 +76,16 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   if (callDepth > 0) budgetReturned = true;
 }
 
+void ResetRun() {
+  currentRun = CurrentRun{};
+  budgetReturned = false;
+}
+
 void Connect() {
-  Event::programRunner.run = +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
+  Dispatch::SetIfEmpty(Event::programRunner.run, +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
     BeginRun();
     RunLines(n, self, holder);
-  };
+  });
 }
 
 }  // namespace Script

@@ -37,10 +37,23 @@ extern std::array<CommandFn, kCommandCount> CommandTable;
 
 inline EventEntry* Entry(int32_t i) { return Event::At(i); }
 
-// The event whose program runs, kept by the line loop for the length of a run: nearly every
-// command asks for its own record first, and that answer is then one compare.
-inline int32_t runIndex = -1;
-inline ObjectRecord* runRecord = nullptr;
+struct CurrentRun {
+  // The event whose program runs, kept by the line loop for the length of a run: nearly every
+  // command asks for its own record first, and that answer is then one compare.
+  int32_t runIndex = -1;
+  ObjectRecord* runRecord = nullptr;
+  // Lines and nesting of the run in progress. BeginRun starts the budget of a new run; a run
+  // started from inside another (depth above 0) shares it.
+  int32_t linesLeft = kMaxLinesPerRun;
+  int32_t callDepth = 0;
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline CurrentRun currentRun;
+inline int32_t& runIndex = currentRun.runIndex;
+inline ObjectRecord*& runRecord = currentRun.runRecord;
+inline int32_t& linesLeft = currentRun.linesLeft;
+inline int32_t& callDepth = currentRun.callDepth;
 
 inline ObjectRecord* Record(int32_t i) {
   if (i == runIndex) return runRecord;
@@ -111,10 +124,7 @@ inline void LineTarget(ObjectRecord& r, int32_t t) {
 
 // ---- The line loop.
 
-// Lines and nesting of the run in progress. BeginRun starts the budget of a new run; a run
-// started from inside another (depth above 0) shares it.
-inline int32_t linesLeft = kMaxLinesPerRun;
-inline int32_t callDepth = 0;
+// A new run's budget, unless it runs inside another.
 inline void BeginRun() {
   if (callDepth == 0) linesLeft = kMaxLinesPerRun;
 }
@@ -123,7 +133,11 @@ inline void BeginRun() {
 // CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
 
-// Gives the behaviour modes their program runner: a new run's budget, then the lines.
+// No run in progress, the whole budget left.
+void ResetRun();
+
+// Gives the behaviour modes their program runner (Event::programRunner) when that entry is empty: a
+// new run's budget, then the lines.
 void Connect();
 
 }  // namespace Script

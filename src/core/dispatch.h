@@ -1,4 +1,5 @@
-// The shared empty handler of the run-time dispatch tables.
+// The shared empty handler of the run-time dispatch tables, and how a layer fills its entries in the
+// import table of a layer below it.
 //
 // Every slot of a dispatch table that has no behaviour holds NoOp, so a number from data always
 // finds a callable entry. One name serves every table; the table's pointer type picks the form.
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace Event {
 struct Emitter;
@@ -33,6 +35,12 @@ constexpr std::array<Fn, N> NoOpTable() {
   std::array<Fn, N> t{};
   t.fill(static_cast<Fn>(NoOp));
   return t;
+}
+
+// An import-table entry gets fn unless it is set already, so an entry that a test put in first stays.
+template <typename Fn>
+void SetIfEmpty(Fn*& entry, std::type_identity_t<Fn>* fn) {
+  if (entry == nullptr) entry = fn;
 }
 
 }  // namespace Dispatch

@@ -106,4 +106,9 @@ void ReleaseTable() {
   eventCount = 0;
 }
 
+void ResetTable() {
+  ReleaseTable();
+  tableState = TableState{};
+}
+
 }  // namespace Event

@@ -45,19 +45,32 @@ static_assert(offsetof(SceneViewRecord, colorKeyRGB) == 17);
 
 namespace Event {
 
-// eventCount + 1 entries, or null while no scene is loaded (then eventCount is 0).
-inline EventEntry* EventTable = nullptr;
+struct TableState {
+  // eventCount + 1 entries, or null while no scene is loaded (then eventCount is 0).
+  EventEntry* EventTable = nullptr;
 
-// The header words as the file stored them. topCount, childFirst and childCount are saved back
-// unchanged, so they are never corrected here: loops take them through TopRange() / ChildRange().
-inline int32_t eventCount = 0;
-inline int32_t topCount = 0;
-inline int32_t reserved1 = 0;
-inline int32_t reserved2 = 0;
-inline int32_t childFirst = 0;
-inline int32_t childCount = 0;
+  // The header words as the file stored them. topCount, childFirst and childCount are saved back
+  // unchanged, so they are never corrected here: loops take them through TopRange() / ChildRange().
+  int32_t eventCount = 0;
+  int32_t topCount = 0;
+  int32_t reserved1 = 0;
+  int32_t reserved2 = 0;
+  int32_t childFirst = 0;
+  int32_t childCount = 0;
 
-inline SceneViewRecord SceneView{};
+  SceneViewRecord SceneView{};
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline TableState tableState;
+inline EventEntry*& EventTable = tableState.EventTable;
+inline int32_t& eventCount = tableState.eventCount;
+inline int32_t& topCount = tableState.topCount;
+inline int32_t& reserved1 = tableState.reserved1;
+inline int32_t& reserved2 = tableState.reserved2;
+inline int32_t& childFirst = tableState.childFirst;
+inline int32_t& childCount = tableState.childCount;
+inline SceneViewRecord& SceneView = tableState.SceneView;
 
 // Index of the scratch entry (the last one).
 inline int32_t ScratchIndex() { return eventCount; }
@@ -100,5 +113,8 @@ void ResetScratch();
 
 // Frees the table; eventCount becomes 0. The other header words and SceneView stay until the next read.
 void ReleaseTable();
+
+// Frees the table and puts the header words and SceneView back to their start values.
+void ResetTable();
 
 }  // namespace Event

@@ -3,7 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "core/dispatch.h"
 #include "core/event_table.h"
+#include "core/scene_loader.h"
 
 namespace Event {
 
@@ -68,6 +70,11 @@ void AllocParticles() {
 void FreeParticles() {
   store.clear();
   store.shrink_to_fit();
+}
+
+void ConnectParticles() {
+  Dispatch::SetIfEmpty(Scene::engineHooks.allocParticles, AllocParticles);
+  Dispatch::SetIfEmpty(Scene::engineHooks.freeParticles, FreeParticles);
 }
 
 }  // namespace Event

@@ -80,4 +80,8 @@ void AllocParticles();
 // Releases every array and trail.
 void FreeParticles();
 
+// Gives the scene loader the two above (Scene::engineHooks), where those entries are empty: the arrays
+// come with the event data and go with the event table.
+void ConnectParticles();
+
 }  // namespace Event

@@ -7,6 +7,11 @@ namespace Random {
 
 void Seed(uint32_t seed) { state = seed; }
 
+void Reset() {
+  randomSeed = kStartSeed;
+  Seed(kStartSeed);
+}
+
 uint32_t WallSeconds() {
   platform::Clock* clock = platform::services().clock;
   return clock ? static_cast<uint32_t>(clock->secondsSinceEpoch()) : 0;

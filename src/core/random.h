@@ -11,12 +11,17 @@ namespace Random {
 
 inline constexpr int32_t kMax = 32767;
 
+inline constexpr int32_t kStartSeed = 1;
+
 // The generator's state. Kept visible so that Next() inlines into the per-particle paths.
-inline uint32_t state = 1;
+inline uint32_t state = kStartSeed;
 
 // The seed that scene release and replays start from again (`randomSeed`); the engine start-up
-// sets it to 1, the seed command and the reading of an input recording replace it.
-inline int32_t randomSeed = 1;
+// sets it to kStartSeed, the seed command and the reading of an input recording replace it.
+inline int32_t randomSeed = kStartSeed;
+
+// The start: seed kStartSeed, and the sequence from it.
+void Reset();
 
 // Starts the sequence again from a seed (the seed becomes the state).
 void Seed(uint32_t seed);

@@ -11,6 +11,8 @@ std::string& programDir() {
 }
 }  // namespace
 
+void ResetRuntime() { runtime = Runtime{}; }
+
 const std::string& GetProgramDir() { return programDir(); }
 
 void SetProgramDir(std::string dir) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/dispatch.h"
 #include "core/event_record.h"
 #include "core/event_table.h"
 #include "core/globals.h"
@@ -177,5 +178,6 @@ int32_t Read(const char* name) {
   return 1;
 }
 
-}  // namespace SaveData
+void Connect() { Dispatch::SetIfEmpty(Scene::engineHooks.readSave, Read); }
 
+}  // namespace SaveData

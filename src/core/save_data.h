@@ -33,6 +33,9 @@ int32_t Write(const char* name);
 // scene's (nothing changes then), or when a particle or map block is short (what came before stays).
 int32_t Read(const char* name);
 
+// Gives the scene loader its save read (Scene::engineHooks.readSave) when that entry is empty.
+void Connect();
+
 // The tagged blocks, appended to / read from a byte buffer. The readers start after the two tag bytes
 // at `pos` and advance it; -1 on a short block, else 0.
 int32_t WriteParticleBlocks(std::vector<uint8_t>& out);

@@ -388,6 +388,14 @@ void ApplyView() {
   if (Engine::s3DFlg != 0 && loaders.setViewport) loaders.setViewport(v.viewX1, v.viewY1, v.viewX2, v.viewY2);
 }
 
+void ResetLoader() {
+  loadState = LoaderState{};
+  progressLine = ProgressLine{};
+  FreeUsage();
+  carrySlots = std::vector<CarrySlot>{};
+  carryHolders = std::vector<std::pair<int32_t, EventBody>>{};
+}
+
 int32_t LoadStep() {
   switch (loadState.step) {
     case 0:

@@ -67,9 +67,9 @@ inline Loaders loaders;
 
 // ---- What the loader calls in engine parts that are built elsewhere; null entries are skipped.
 struct EngineHooks {
-  // Gives every emitter entry its particle array (after the event data was read), and frees them all
-  // (at the release, before the event table goes).
+  // Gives every emitter entry its particle array (after the event data was read).
   void (*allocParticles)() = nullptr;
+  // Frees every particle array (at the release, before the event table goes).
   void (*freeParticles)() = nullptr;
   // Reads a save file over the scene just loaded: a file name, or null for the requested save slot.
   // 1 = read, 0 = failed. Without this hook a requested read fails.
@@ -101,6 +101,9 @@ struct ProgressLine {
   char text[32] = {};
 };
 inline ProgressLine progressLine;
+
+// Puts the loader back to its start: idle, no loading line, nothing carried over.
+void ResetLoader();
 
 // One step of the load of scene Engine::sScene: 0 still loading, 1 complete, -1 the event data could
 // not be read (also when the scene lists no event data file, or the scene file does not list the

@@ -130,13 +130,16 @@ template <size_t K> double GetG(ObjectRecord&) { return Engine::GlobalVars[K]; }
 template <size_t K> void SetG(ObjectRecord&, float v) { Engine::GlobalVars[K] = Trunc(v); }
 
 // Engine globals: read as they are, read as 1/0, stored truncated.
-template <int32_t* G> double GetGlobal(ObjectRecord&) { return *G; }
-template <float* G> double GetGlobalF(ObjectRecord&) { return *G; }
-template <int32_t* G> double GetGlobalFlag(ObjectRecord&) { return Flag(*G); }
-template <int32_t* G> void SetGlobal(ObjectRecord&, float v) { *G = Trunc(v); }
-template <float* G> void SetGlobalF(ObjectRecord&, float v) { *G = v; }
-template <int32_t* G> void SetGlobalFlag(ObjectRecord&, float v) { *G = Trunc(v) != 0 ? 1 : 0; }
-template <int32_t* G> double GetPressedNow(ObjectRecord&) { return *G == 1 ? 1.0 : 0.0; }
+// Each is named by its member of Engine::Globals.
+using IntGlobal = int32_t Engine::Globals::*;
+using FloatGlobal = float Engine::Globals::*;
+template <IntGlobal G> double GetGlobal(ObjectRecord&) { return Engine::g.*G; }
+template <FloatGlobal G> double GetGlobalF(ObjectRecord&) { return Engine::g.*G; }
+template <IntGlobal G> double GetGlobalFlag(ObjectRecord&) { return Flag(Engine::g.*G); }
+template <IntGlobal G> void SetGlobal(ObjectRecord&, float v) { Engine::g.*G = Trunc(v); }
+template <FloatGlobal G> void SetGlobalF(ObjectRecord&, float v) { Engine::g.*G = v; }
+template <IntGlobal G> void SetGlobalFlag(ObjectRecord&, float v) { Engine::g.*G = Trunc(v) != 0 ? 1 : 0; }
+template <IntGlobal G> double GetPressedNow(ObjectRecord&) { return Engine::g.*G == 1 ? 1.0 : 0.0; }
 
 // Slot 3: the top of the initial source rectangle; its bottom moves with it, keeping the height.
 double GetInitSrcY1(ObjectRecord& r) { return r.initSrcY1; }
@@ -193,9 +196,9 @@ double GetCombD(ObjectRecord&) {
 double GetCombL(ObjectRecord&) {
   return Flag(Engine::ReplayInput[Engine::ReplayLeft] | Engine::sKArwL | (PadTable[1].X < 0));
 }
-template <int B, int32_t* Key>
+template <int B, IntGlobal Key>
 double GetCombButton(ObjectRecord&) {
-  return Flag(Engine::ReplayInput[Engine::ReplayB1 + B] | *Key | PadTable[1].buttons[B]);
+  return Flag(Engine::ReplayInput[Engine::ReplayB1 + B] | Engine::g.*Key | PadTable[1].buttons[B]);
 }
 
 // Pads 1 and 2.
@@ -249,8 +252,8 @@ void SetColor(ObjectRecord&, float v) {
 }
 
 // Volumes in percent, computed in single precision (0.9 reads as 90).
-template <float* V> double GetPercent(ObjectRecord&) { return *V * 100.0f; }
-template <float* V> void SetPercent(ObjectRecord&, float v) { *V = v * 0.01f; }
+template <FloatGlobal V> double GetPercent(ObjectRecord&) { return Engine::g.*V * 100.0f; }
+template <FloatGlobal V> void SetPercent(ObjectRecord&, float v) { Engine::g.*V = v * 0.01f; }
 
 // Fills count consecutive slots from a template over the index.
 template <template <size_t> class Acc, size_t... K>
@@ -307,8 +310,8 @@ void FillEventFields(Getter* g, Setter* s) {
   TOVEK_INT(4, cNowFlg);
   TOVEK_INT(5, cHitEvt);
   TOVEK_INT(6, cScrCnt);
-  g[7] = &GetGlobalFlag<&Engine::dHalfAB>;
-  s[7] = &SetGlobalFlag<&Engine::dHalfAB>;
+  g[7] = &GetGlobalFlag<&Engine::Globals::dHalfAB>;
+  s[7] = &SetGlobalFlag<&Engine::Globals::dHalfAB>;
   g[8] = &GetNowSt;
   s[8] = &SetNowSt;
   g[9] = &GetEvtID;
@@ -387,71 +390,71 @@ void FillArrays(Getter* g, Setter* s) {
 
 void FillInputGetters(Getter* g) {
   using namespace Engine;
-  g[70] = &GetGlobalFlag<&sMse_LC>;
-  g[71] = &GetGlobalFlag<&sMse_RC>;
-  g[72] = &GetGlobalFlag<&sMse_LP>;
-  g[73] = &GetGlobalFlag<&sMse_RP>;
-  g[74] = &GetGlobalFlag<&sMse_LD>;
-  g[75] = &GetGlobalFlag<&sMse_RD>;
-  g[76] = &GetGlobal<&sMse_X>;
-  g[77] = &GetGlobal<&sMse_Y>;
-  g[78] = &GetGlobalFlag<&cursorClipped>;
+  g[70] = &GetGlobalFlag<&Globals::sMse_LC>;
+  g[71] = &GetGlobalFlag<&Globals::sMse_RC>;
+  g[72] = &GetGlobalFlag<&Globals::sMse_LP>;
+  g[73] = &GetGlobalFlag<&Globals::sMse_RP>;
+  g[74] = &GetGlobalFlag<&Globals::sMse_LD>;
+  g[75] = &GetGlobalFlag<&Globals::sMse_RD>;
+  g[76] = &GetGlobal<&Globals::sMse_X>;
+  g[77] = &GetGlobal<&Globals::sMse_Y>;
+  g[78] = &GetGlobalFlag<&Globals::cursorClipped>;
   g[80] = &GetCombU;
   g[81] = &GetCombR;
   g[82] = &GetCombD;
   g[83] = &GetCombL;
-  g[84] = &GetGlobalFlag<&sKeySp>;  // Space alone, as sKeySp
-  g[85] = &GetCombButton<0, &sKeySh>;
-  g[86] = &GetCombButton<1, &sKey_Z>;
-  g[87] = &GetCombButton<2, &sKey_X>;
-  g[88] = &GetCombButton<3, &sKey_C>;
-  g[89] = &GetGlobal<&sSleepW>;
-  g[90] = &GetGlobalF<&sFpsDat>;
-  g[91] = &GetGlobal<&sRfMode>;
-  g[92] = &GetGlobal<&sScrOut>;
-  g[93] = &GetGlobal<&sRefrsh>;
-  g[94] = &GetGlobal<&sScene>;
-  g[95] = &GetGlobal<&sFrmSkp>;
-  g[96] = &GetGlobal<&sLoadIf>;
-  g[97] = &GetGlobalF<&sHitCom>;
-  g[98] = &GetGlobal<&sSleepT>;
-  g[99] = &GetGlobalFlag<&s3DFlg>;
-  g[600] = &GetGlobalFlag<&sKArwU>;
-  g[601] = &GetGlobalFlag<&sKArwR>;
-  g[602] = &GetGlobalFlag<&sKArwD>;
-  g[603] = &GetGlobalFlag<&sKArwL>;
-  g[604] = &GetGlobalFlag<&sKeySp>;
-  g[605] = &GetGlobalFlag<&sKeySh>;
-  g[606] = &GetGlobalFlag<&sKey_Z>;
-  g[607] = &GetGlobalFlag<&sKey_X>;
-  g[608] = &GetGlobalFlag<&sKey_C>;
+  g[84] = &GetGlobalFlag<&Globals::sKeySp>;  // Space alone, as sKeySp
+  g[85] = &GetCombButton<0, &Globals::sKeySh>;
+  g[86] = &GetCombButton<1, &Globals::sKey_Z>;
+  g[87] = &GetCombButton<2, &Globals::sKey_X>;
+  g[88] = &GetCombButton<3, &Globals::sKey_C>;
+  g[89] = &GetGlobal<&Globals::sSleepW>;
+  g[90] = &GetGlobalF<&Globals::sFpsDat>;
+  g[91] = &GetGlobal<&Globals::sRfMode>;
+  g[92] = &GetGlobal<&Globals::sScrOut>;
+  g[93] = &GetGlobal<&Globals::sRefrsh>;
+  g[94] = &GetGlobal<&Globals::sScene>;
+  g[95] = &GetGlobal<&Globals::sFrmSkp>;
+  g[96] = &GetGlobal<&Globals::sLoadIf>;
+  g[97] = &GetGlobalF<&Globals::sHitCom>;
+  g[98] = &GetGlobal<&Globals::sSleepT>;
+  g[99] = &GetGlobalFlag<&Globals::s3DFlg>;
+  g[600] = &GetGlobalFlag<&Globals::sKArwU>;
+  g[601] = &GetGlobalFlag<&Globals::sKArwR>;
+  g[602] = &GetGlobalFlag<&Globals::sKArwD>;
+  g[603] = &GetGlobalFlag<&Globals::sKArwL>;
+  g[604] = &GetGlobalFlag<&Globals::sKeySp>;
+  g[605] = &GetGlobalFlag<&Globals::sKeySh>;
+  g[606] = &GetGlobalFlag<&Globals::sKey_Z>;
+  g[607] = &GetGlobalFlag<&Globals::sKey_X>;
+  g[608] = &GetGlobalFlag<&Globals::sKey_C>;
   FillPad<1>(g + 610);
   FillPad<2>(g + 620);
   g[630] = &GetScreen;
-  g[631] = &GetGlobalFlag<&sReload>;
-  g[632] = &GetGlobalFlag<&use32BitColor>;
-  g[633] = &GetPercent<&soundVolume>;
-  g[634] = &GetPercent<&musicVolume>;
+  g[631] = &GetGlobalFlag<&Globals::sReload>;
+  g[632] = &GetGlobalFlag<&Globals::use32BitColor>;
+  g[633] = &GetPercent<&Globals::soundVolume>;
+  g[634] = &GetPercent<&Globals::musicVolume>;
   FillPadAxes<1>(g + 640);
   FillPadAxes<2>(g + 650);
-  g[660] = &GetPressedNow<&sCt_U>;
-  g[661] = &GetPressedNow<&sCt_R>;
-  g[662] = &GetPressedNow<&sCt_D>;
-  g[663] = &GetPressedNow<&sCt_L>;
-  g[664] = &GetPressedNow<&sCtSp>;
-  g[665] = &GetPressedNow<&sCtB1Sh>;
-  g[666] = &GetPressedNow<&sCtB2_Z>;
-  g[667] = &GetPressedNow<&sCtB3_X>;
-  g[668] = &GetPressedNow<&sCtB4_C>;
-  g[670] = &GetGlobal<&sCt_U>;
-  g[671] = &GetGlobal<&sCt_R>;
-  g[672] = &GetGlobal<&sCt_D>;
-  g[673] = &GetGlobal<&sCt_L>;
-  g[674] = &GetGlobal<&sCtSp>;
-  g[675] = &GetGlobal<&sCtB1Sh>;
-  g[676] = &GetGlobal<&sCtB2_Z>;
-  g[677] = &GetGlobal<&sCtB3_X>;
-  g[678] = &GetGlobal<&sCtB4_C>;
+  g[660] = &GetPressedNow<&Globals::sCt_U>;
+  g[661] = &GetPressedNow<&Globals::sCt_R>;
+  g[662] = &GetPressedNow<&Globals::sCt_D>;
+  g[663] = &GetPressedNow<&Globals::sCt_L>;
+  g[664] = &GetPressedNow<&Globals::sCtSp>;
+  g[665] = &GetPressedNow<&Globals::sCtB1Sh>;
+  g[666] = &GetPressedNow<&Globals::sCtB2_Z>;
+  g[667] = &GetPressedNow<&Globals::sCtB3_X>;
+  g[668] = &GetPressedNow<&Globals::sCtB4_C>;
+  g[670] = &GetGlobal<&Globals::sCt_U>;
+  g[671] = &GetGlobal<&Globals::sCt_R>;
+  g[672] = &GetGlobal<&Globals::sCt_D>;
+  g[673] = &GetGlobal<&Globals::sCt_L>;
+  g[674] = &GetGlobal<&Globals::sCtSp>;
+  g[675] = &GetGlobal<&Globals::sCtB1Sh>;
+  g[676] = &GetGlobal<&Globals::sCtB2_Z>;
+  g[677] = &GetGlobal<&Globals::sCtB3_X>;
+  g[678] = &GetGlobal<&Globals::sCtB4_C>;
 }
 
 void FillInputSetters(Setter* s) {
@@ -459,18 +462,18 @@ void FillInputSetters(Setter* s) {
   s[76] = &SetMouseX;
   s[77] = &SetMouseY;
   s[78] = &SetMouseClip;
-  s[89] = &SetGlobal<&sSleepW>;
+  s[89] = &SetGlobal<&Globals::sSleepW>;
   s[91] = &SetRfMode;
-  s[92] = &SetGlobal<&sScrOut>;
-  s[93] = &SetGlobal<&sRefrsh>;
-  s[95] = &SetGlobal<&sFrmSkp>;
-  s[96] = &SetGlobal<&sLoadIf>;
-  s[97] = &SetGlobalF<&sHitCom>;
+  s[92] = &SetGlobal<&Globals::sScrOut>;
+  s[93] = &SetGlobal<&Globals::sRefrsh>;
+  s[95] = &SetGlobal<&Globals::sFrmSkp>;
+  s[96] = &SetGlobal<&Globals::sLoadIf>;
+  s[97] = &SetGlobalF<&Globals::sHitCom>;
   s[630] = &SetScreen;
-  s[631] = &SetGlobalFlag<&sReload>;
+  s[631] = &SetGlobalFlag<&Globals::sReload>;
   s[632] = &SetColor;
-  s[633] = &SetPercent<&soundVolume>;
-  s[634] = &SetPercent<&musicVolume>;
+  s[633] = &SetPercent<&Globals::soundVolume>;
+  s[634] = &SetPercent<&Globals::musicVolume>;
 }
 
 // One pass fills both kinds of accessor; each build keeps its own half and drops the other.

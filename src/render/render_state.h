@@ -13,23 +13,39 @@
 
 namespace ObjDraw {
 
-// This frame's drawing is skipped: layers, tile maps and emitters move without drawing.
-inline int32_t skipDraw = 0;
-// When the previous skip decision was taken (the frame pass decides at most once per frame).
-inline bool haveSkipDecision = false;
-inline uint32_t lastSkipDecision = 0;
+struct RenderState {
+  // This frame's drawing is skipped: layers, tile maps and emitters move without drawing.
+  int32_t skipDraw = 0;
+  // When the previous skip decision was taken (the frame pass decides at most once per frame).
+  bool haveSkipDecision = false;
+  uint32_t lastSkipDecision = 0;
 
-// Length of the last frame in seconds; the time-based effects multiply their per-second speeds by it.
-inline float frameSeconds = 1.0f / 60.0f;
+  // Length of the last frame in seconds; the time-based effects multiply their per-second speeds by it.
+  float frameSeconds = 1.0f / 60.0f;
 
-// Texture filters last set for the 3D draw types: 1 point, 2 linear.
-inline int32_t texMinFilter = 1;
-inline int32_t texMagFilter = 1;
+  // Texture filters last set for the 3D draw types: 1 point, 2 linear.
+  int32_t texMinFilter = 1;
+  int32_t texMagFilter = 1;
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline RenderState renderState;
+inline int32_t& skipDraw = renderState.skipDraw;
+inline bool& haveSkipDecision = renderState.haveSkipDecision;
+inline uint32_t& lastSkipDecision = renderState.lastSkipDecision;
+inline float& frameSeconds = renderState.frameSeconds;
+inline int32_t& texMinFilter = renderState.texMinFilter;
+inline int32_t& texMagFilter = renderState.texMagFilter;
+
+// Puts the values above back to their start values.
+void ResetRenderState();
 
 // What the kind handlers need from the 3D device. Until a device installs itself these stay null and
 // the probe reports no device, so only the 2D forms run.
 struct Device3D {
+  // The 3D viewport onto the rectangle that the 2D clip gets (right and bottom exclusive).
   void (*setViewport)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+  // The texture filters of the following 3D draws: 1 point, 2 linear.
   void (*setTextureFilter)(int32_t minFilter, int32_t magFilter) = nullptr;
 };
 inline Device3D device3D;
@@ -45,10 +61,5 @@ inline float LowerNegative(float v) { return v < 0.0f ? static_cast<float>(v - 0
 
 // The draw position as the draw types take it.
 inline int32_t DrawPos(float v) { return Num::TruncToInt(v); }
-
-// Puts the frame state above, the time of the last skip decision, and the engine-wide values the
-// drawing reads (3D flag, frame parity, work sprite, game size, scene view, angle units, running
-// event) back to their start values.
-void ResetRenderState();
 
 }  // namespace ObjDraw

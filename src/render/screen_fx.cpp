@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dispatch.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/scene_loader.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
@@ -407,5 +409,7 @@ void FormatDataText(char (&out)[256], const char* format, int32_t value) {
   }
   out[n] = 0;
 }
+
+void Connect() { Dispatch::SetIfEmpty(Scene::loaders.debugPrint, DebugPrintText); }
 
 }  // namespace Fx

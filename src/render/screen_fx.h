@@ -59,4 +59,8 @@ void FontPrintText(int32_t x, int32_t y, int32_t image, int32_t columns, int32_t
 // there.
 void FormatDataText(char (&out)[256], const char* format, int32_t value);
 
+// Gives the scene loader its loading line in the system font (Scene::loaders.debugPrint) when that
+// entry is empty.
+void Connect();
+
 }  // namespace Fx

@@ -122,7 +122,7 @@ TEST_F(FrameLoop, NothingIsPresentedWhileRefreshIsOff) {
 TEST_F(FrameLoop, FastDisplayTurnsVerticalSyncOffUnlessNoVsync) {
   for (int32_t noVsync : {0, 1}) {
     SCOPED_TRACE(noVsync);
-    enginerun::ResetEngine();
+    App::ResetAll();
     SetUp();
     Playing();
     Engine::noVsyncSwitch = noVsync;

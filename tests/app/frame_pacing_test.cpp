@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/reset.h"
 #include "core/globals.h"
 #include "core/runtime.h"
 #include "support/fakes.h"
@@ -22,8 +23,7 @@ void recordPresent(bool vsync) {
 class FramePacingTest : public testing::Test {
  protected:
   void SetUp() override {
-    Engine::ResetGlobals();
-    App::ResetPacing();
+    App::ResetAll();
     presents.clear();
     presentVsync.clear();
     theClock = &s.clock;
@@ -31,8 +31,7 @@ class FramePacingTest : public testing::Test {
     App::StartClocks();
   }
   void TearDown() override {
-    Engine::ResetGlobals();
-    App::ResetPacing();
+    App::ResetAll();
     theClock = nullptr;
   }
   // One game frame's pacing: choose the period, then pace and present; `work` ms of game work before.

@@ -99,7 +99,7 @@ TEST_F(Startup, VerticalSyncAfterTheStartupFrames) {
   } cases[] = {{1, 0, 1}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "full " << c.fullScreen << " novsync " << c.noVsync);
-    enginerun::ResetEngine();
+    App::ResetAll();
     SetUp();
     Game(kTwoScenes);
     Engine::fullScreen = c.fullScreen;
@@ -113,7 +113,7 @@ TEST_F(Startup, VerticalSyncAfterTheStartupFrames) {
 TEST_F(Startup, TablesTakeTheTwinOfTheDepth) {
   for (int32_t bpp : {16, 32}) {
     SCOPED_TRACE(bpp);
-    enginerun::ResetEngine();
+    App::ResetAll();
     SetUp();
     Game(kTwoScenes);
     window().desktopBpp = bpp;  // a window runs at the desktop's depth
@@ -134,7 +134,7 @@ TEST_F(Startup, TablesTakeTheTwinOfTheDepth) {
 TEST_F(Startup, ThreeDProbeAndFadeFlatUnlessNo3D) {
   for (int32_t no3d : {0, 1}) {
     SCOPED_TRACE(no3d);
-    enginerun::ResetEngine();
+    App::ResetAll();
     SetUp();
     Game(kTwoScenes);
     App::no3DSwitch = no3d;
@@ -161,7 +161,7 @@ TEST_F(Startup, ReloadTakesTheSceneOfTheStateFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    enginerun::ResetEngine();
+    App::ResetAll();
     SetUp();
     services.boxes.boxes.clear();
     Game(kTwoScenes);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_setup.h"
+#include "app/reset.h"
 #include "core/globals.h"
 #include "core/runtime.h"
 #include "media/input/input.h"
@@ -22,10 +22,7 @@ int32_t backW = 0, backH = 0;
 class WindowProcTest : public testing::Test {
  protected:
   void SetUp() override {
-    Engine::ResetGlobals();
-    App::ResetWindowState();
-    App::ApplyWindowPlan(App::WindowPlan{});
-    App::desktopBpp = 16;
+    App::ResetAll();
     Engine::engineBusy = 0;
     calls.clear();
     backW = backH = 0;
@@ -52,12 +49,7 @@ class WindowProcTest : public testing::Test {
     };
     App::windowHooks = h;
   }
-  void TearDown() override {
-    App::windowHooks = App::WindowHooks{};
-    App::ResetWindowState();
-    App::ApplyWindowPlan(App::WindowPlan{});
-    Engine::ResetGlobals();
-  }
+  void TearDown() override { App::ResetAll(); }
 
   static WindowMessage msg(Kind kind, int32_t key = 0, bool alt = false) {
     WindowMessage m;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/reset.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
 #include "gamedata/gamedata.h"
-#include "support/engine_run.h"
 #include "support/fakes.h"
 #include "support/scene_loaders_fake.h"
 
@@ -337,14 +337,13 @@ class ParticleSceneLoad : public ::testing::Test {
  protected:
   // The engine's own connections, as the start-up makes them; every hook goes again after.
   void SetUp() override {
-    enginerun::ResetEngine();
+    App::ResetAll();
     media.emplace();
     App::ConnectEngine();
   }
   void TearDown() override {
-    enginerun::ResetEngine();
+    App::ResetAll();
     media.reset();
-    Event::SceneView = {};
   }
   Scene::LoadFrameResult Load(int32_t scene) {
     Engine::sScene = scene;

@@ -41,17 +41,16 @@ class SceneLoad : public ::testing::Test {
   void SetUp() override {
     Engine::ResetGlobals();
     Scene::Release();
-    Scene::loadState = {};
-    Scene::progressLine = {};
+    Scene::ResetLoader();
     Scene::engineHooks = {};
     media.calls.clear();
   }
   void TearDown() override {
     Scene::Release();
     Scene::ReleaseSceneFile();
-    Scene::loadState = {};
+    Scene::ResetLoader();
     Scene::engineHooks = {};
-    Event::SceneView = {};
+    Event::ResetTable();
   }
 
   void WriteScene(const gamedata::SceneFile& s) {

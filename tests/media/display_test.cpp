@@ -32,11 +32,8 @@ class DisplayTest : public ::testing::Test {
     Reset();
   }
   static void Reset() {
-    Engine::popupWindow = 1;
-    Engine::desktopSized = 0;
-    Engine::windowWidth = Engine::windowHeight = 0;
-    Engine::scaledWidth = Engine::scaledHeight = 0;
-    elDraw::displayBpp = 16;
+    Engine::ResetRuntime();
+    elDraw::ResetDrawState();
   }
   void Windowed(int32_t w, int32_t h) {
     Engine::popupWindow = 0;

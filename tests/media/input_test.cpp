@@ -113,7 +113,6 @@ class InputQueueTest : public ::testing::Test {
     elSystem::Release();
     elSystem::ResetInput();
     platform::services().input = previous;
-    elSystem::inputStarted = 0;
   }
   std::vector<elSystem::InputEvent> Drain(int32_t allowEmpty) {
     std::vector<elSystem::InputEvent> out;

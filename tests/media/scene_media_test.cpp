@@ -29,7 +29,8 @@ TEST(SceneMedia, ScenePicturesLiveInTheSpriteTableUntilTheNextScene) {
   ASSERT_EQ(elDraw::Screen(64, 48, 1), 1);
   Engine::ResetGlobals();
   const Scene::Loaders saved = Scene::loaders;
-  elDraw::InstallSceneLoaders();
+  Scene::loaders = {};
+  elDraw::Connect();
 
   gamedata::SceneFile s;
   s.add(1, gamedata::kEventFile, "ev1.dat").add(1, gamedata::kImage, "a.bmp").add(1, gamedata::kImage, "b.png");

@@ -28,20 +28,17 @@ uint32_t Ref(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rg
 class SpriteTableTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
+    Engine::ResetRuntime();
+    elDraw::ResetSprites();
     Engine::popupWindow = 0;
-    Engine::scaledWidth = Engine::scaledHeight = 0;
     scoped.window.opened = true;
     scoped.window.desktopBpp = GetParam();
     ASSERT_EQ(elDraw::Screen(64, 48, 1), 1);
-    elDraw::loadColorKey = 0;
-    elDraw::textureRule = {};
   }
   void TearDown() override {
     elDraw::Release();
-    Engine::popupWindow = 1;
-    Engine::scaledWidth = Engine::scaledHeight = 0;
-    elDraw::loadColorKey = 0;
-    elDraw::textureRule = {};
+    Engine::ResetRuntime();
+    elDraw::ResetSprites();
   }
   std::vector<std::string> Boxes() const { return services.boxes.texts(); }
 

@@ -59,14 +59,14 @@ platform::FakeLibraries::Symbols allSymbols() {
 class TuneLibraryTest : public testing::Test {
  protected:
   void SetUp() override {
-    Tune::ResetForTests();
+    Tune::Reset();
     calls.clear();
     readyResult = loadResult = 1;
     streaming = 0;
     lastError = "no such tune";
     path = platform::executableDirectory() + std::string(Tune::kTuneLibraryFile);
   }
-  void TearDown() override { Tune::ResetForTests(); }
+  void TearDown() override { Tune::Reset(); }
   platform::ScopedServices s;
   std::string path;
 };

@@ -12,6 +12,7 @@
 #include "app/frame_loop.h"
 #include "app/frame_pacing.h"
 #include "app/program.h"
+#include "app/reset.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/switches.h"
@@ -25,7 +26,6 @@
 #include "media/draw/display.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
-#include "support/engine_reset.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
 
@@ -34,7 +34,7 @@ namespace enginerun {
 class EngineRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngine();
+    App::ResetAll();
     window().desktopBpp = 16;
     Engine::gameWidth = 320;
     Engine::gameHeight = 240;
@@ -44,7 +44,7 @@ class EngineRun : public ::testing::Test {
     Engine::windowHeight = 240;
     window().open("Tovek-Engine v2.3.5", 320, 240, false);
   }
-  void TearDown() override { ResetEngine(); }
+  void TearDown() override { App::ResetAll(); }
 
   platform::FakeWindow& window() { return scopedWindow.window; }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/object_pass.h"
+#include "core/angles.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/map_file.h"
@@ -32,8 +33,7 @@ struct RenderScene {
   int nextSlot = kFirstImageSlot;
 
   RenderScene(const platform::PixelFormat& f, int w, int h, int32_t events = 16) : draw(f, w, h) {
-    ObjDraw::ResetRenderState();
-    Event::ResetFramePass();
+    ResetSceneState();
     Engine::gameWidth = w;
     Engine::gameHeight = h;
     Event::SceneView = SceneViewRecord{0, 0, w, h, 0, {0, 0, 0}};
@@ -41,9 +41,6 @@ struct RenderScene {
     Engine::workSprite = kWorkSlot;
     elDraw::stretchCaps = 1;
     Event::AllocateTable(events);
-    Event::topCount = 0;
-    Event::childFirst = 0;
-    Event::childCount = 0;
     if (f.bytesPerPixel == 4)
       ObjDraw::BuildTable32();
     else
@@ -53,19 +50,26 @@ struct RenderScene {
     TileMaps::BuildDrawTable();
   }
   ~RenderScene() {
-    Event::ReleaseTable();
-    Event::topCount = Event::childFirst = Event::childCount = 0;
     Scene::ImageTable.clear();
     Scene::imageCount = 0;
     Scene::MapTable.clear();
     Scene::mapCount = 0;
-    ObjDraw::ResetRenderState();
+    ResetSceneState();
     ObjDraw::BuildTable16();
     Event::BuildKindTable();
     TileMaps::BuildDrawTable();
   }
   RenderScene(const RenderScene&) = delete;
   RenderScene& operator=(const RenderScene&) = delete;
+
+  // The render state, the event table with its header and view, the engine globals and the angle
+  // units, back to their start values.
+  static void ResetSceneState() {
+    ObjDraw::ResetRenderState();
+    Event::ResetTable();
+    Engine::ResetGlobals();
+    Angle::SetUnits(256);
+  }
 
   const platform::PixelFormat& format() const { return draw.target->format(); }
 

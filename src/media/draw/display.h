@@ -12,17 +12,15 @@
 
 namespace elDraw {
 
-// The depth asked for (App::InitScreen sets 32 for a 32-bit game); Screen writes the depth in use, 16 or
-// 32. The window it opens in is the one the entry point decided (core/runtime.h: Engine::popupWindow,
-// Engine::desktopSized, Engine::windowWidth/windowHeight, Engine::scaledWidth/scaledHeight).
-inline int32_t displayBpp = 16;
-
 // Started at the end of a successful set-up (sound, music, input, fonts); none while it is null.
 inline void (*startDevices)() = nullptr;
 
 // Brings the display up over platform::services().window, which the entry point has opened: width
 // and height are the game size (-1 for the window's client size); mode 1 or 3 leaves memory placement
-// to the display (no difference here). 1 on success; 0 after the failure's message.
+// to the display (no difference here). 1 on success; 0 after the failure's message. The depth is
+// displayBpp (draw_state.h); the window is the one the entry point decided (core/runtime.h:
+// Engine::popupWindow, Engine::desktopSized, Engine::windowWidth/windowHeight,
+// Engine::scaledWidth/scaledHeight).
 int32_t Screen(int32_t width, int32_t height, int32_t mode);
 
 // Takes the display down: every sprite, the back buffer; minimises a full-screen or desktop-sized

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/dispatch.h"
 #include "core/globals.h"
 #include "core/scene_loader.h"
 #include "media/draw/display.h"
@@ -25,15 +26,16 @@ void PresentLoadingFrame() { Present(Engine::sRfMode != 0); }
 
 }  // namespace
 
-void InstallSceneLoaders() {
+void Connect() {
+  using Dispatch::SetIfEmpty;
   Scene::Loaders& l = Scene::loaders;
-  l.loadImage = LoadPicture;
-  l.releaseSprite = ReleaseObject;
-  l.setColorKey = SetKey;
-  l.setColorKeyFromPixel = SetObjectColorKeyFromPixel;
-  l.backBufferSize = BackBufferSize;
-  l.setClipRect = SetClipRect;
-  l.present = PresentLoadingFrame;
+  SetIfEmpty(l.loadImage, LoadPicture);
+  SetIfEmpty(l.releaseSprite, ReleaseObject);
+  SetIfEmpty(l.setColorKey, SetKey);
+  SetIfEmpty(l.setColorKeyFromPixel, SetObjectColorKeyFromPixel);
+  SetIfEmpty(l.backBufferSize, BackBufferSize);
+  SetIfEmpty(l.setClipRect, SetClipRect);
+  SetIfEmpty(l.present, PresentLoadingFrame);
 }
 
 }  // namespace elDraw

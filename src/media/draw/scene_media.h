@@ -4,8 +4,9 @@
 
 namespace elDraw {
 
-// Fills the picture, sprite, colour-key, clip and presentation entries; the engine start-up calls it
-// once the display is up. The other entries (textures, sounds, media, flats) belong to their layers.
-void InstallSceneLoaders();
+// Fills the picture, sprite, colour-key, clip and presentation entries that are still empty; the
+// entries work once the display is up. The other entries (textures, sounds, media, flats) belong to
+// their layers.
+void Connect();
 
 }  // namespace elDraw

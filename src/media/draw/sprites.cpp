@@ -1,7 +1,9 @@
 #include "media/draw/sprites.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,15 +32,7 @@ int32_t FindFreeSlot() {
   return 0;
 }
 
-void ClearSlot(SpriteSlot& s) {
-  s.surface.reset();
-  s.name[0] = '\0';
-  s.fromPack = 0;
-  s.reloadKind = 2;
-  s.colorKey = 0;
-  s.width = 0;
-  s.height = 0;
-}
+void ClearSlot(SpriteSlot& s) { s = SpriteSlot{}; }
 
 void NameSlot(SpriteSlot& s, std::string_view name) {
   const size_t n = std::min(name.size(), sizeof s.name - 1);
@@ -321,6 +315,14 @@ bool CopyBitmapToSurface(platform::Surface* surface, const Bitmap* bmp, int32_t 
 
 void EmptySlots(int32_t first) {
   for (int32_t i = std::max(first, 0); i < kSpriteSlots; ++i) ClearSlot(SpriteTable[i]);
+}
+
+void ResetSprites() {
+  EmptySlots(0);
+  std::fill(std::begin(SpriteImageWidth), std::end(SpriteImageWidth), 0);
+  std::fill(std::begin(SpriteImageHeight), std::end(SpriteImageHeight), 0);
+  loadColorKey = 0;
+  textureRule = TextureRule{};
 }
 
 }  // namespace elDraw

@@ -89,4 +89,8 @@ bool CopyBitmapToSurface(platform::Surface* surface, const Bitmap* bmp, int32_t 
 // Empties every slot from `first` on (surfaces released).
 void EmptySlots(int32_t first);
 
+// Empties every slot and puts the picture sizes, the load key and the texture rule back to their start
+// values.
+void ResetSprites();
+
 }  // namespace elDraw

@@ -1,7 +1,9 @@
 #include "media/input/input.h"
 
+#include "core/dispatch.h"
 #include "core/globals.h"
 #include "core/runtime.h"
+#include "media/draw/display.h"
 #include "media/draw/error_box.h"
 #include "platform/input.h"
 #include "platform/services.h"
@@ -10,9 +12,13 @@ namespace elSystem {
 
 namespace {
 
-int32_t readIndex = -1;
-bool emptyGiven = false;   // the last call handed out the empty event
-uint32_t sequence = 0;
+// Where the reading of the queue stands.
+struct Reading {
+  int32_t index = -1;
+  bool emptyGiven = false;  // the last call handed out the empty event
+  uint32_t sequence = 0;    // numbers the queued events across polls
+};
+Reading reading;
 
 platform::Input* Devices() { return platform::services().input; }
 
@@ -28,7 +34,7 @@ int32_t Read(bool (*read)(platform::Input&, int32_t, platform::RawInput*, int32_
   }
   if (n > room) n = room;
   for (int32_t i = 0; i < n; ++i) {
-    InputQueue[queueCount + i] = QueuedInput{raw[i].code, raw[i].value, raw[i].stamp, sequence++};
+    InputQueue[queueCount + i] = QueuedInput{raw[i].code, raw[i].value, raw[i].stamp, reading.sequence++};
     queueDevice[queueCount + i] = 0;
   }
   return n;
@@ -56,8 +62,8 @@ int32_t Init() {
   deviceMask = 3;
   if (in->padCount() > 0) deviceMask |= 8;
   queueCount = 0;
-  readIndex = -1;
-  emptyGiven = false;
+  reading.index = -1;
+  reading.emptyGiven = false;
   elSystem::inputStarted = 1;
   if (Engine::fullScreen != 0 && Engine::clipCursor) {
     Engine::clipCursor(true);
@@ -82,7 +88,7 @@ void Activate(int32_t active) {
 
 void PollInput() {
   queueCount = 0;
-  readIndex = -1;
+  reading.index = -1;
   platform::Input* in = Devices();
   if (inputActive == 0 || in == nullptr || deviceMask == 0) return;
   if (deviceMask & 1) queueCount += Read(ReadKeys, *in, 0, kQueueSize);
@@ -98,15 +104,15 @@ void PollInput() {
 
 // While the queue is empty an allowing caller gets the empty event and then 0, in turn.
 int32_t NextInputEvent(int32_t allowEmpty, elSystem::InputEvent& e) {
-  if (emptyGiven) {
-    emptyGiven = false;
+  if (reading.emptyGiven) {
+    reading.emptyGiven = false;
     return 0;
   }
-  if (readIndex < queueCount) ++readIndex;
-  if (readIndex < queueCount) {
-    const QueuedInput& q = InputQueue[readIndex];
+  if (reading.index < queueCount) ++reading.index;
+  if (reading.index < queueCount) {
+    const QueuedInput& q = InputQueue[reading.index];
     e.kind = KindOf(q.code);
-    e.device = e.kind == 3 ? queueDevice[readIndex] : 0;
+    e.device = e.kind == 3 ? queueDevice[reading.index] : 0;
     e.code = static_cast<int32_t>(q.code & 0xFFFF);
     e.value = q.code < 0x1000 ? ((q.value & 0x80) ? 1 : 0) : static_cast<int32_t>(q.value);
     e.age = static_cast<float>(Engine::inputPollTime - q.stamp) * 0.001f;
@@ -114,7 +120,7 @@ int32_t NextInputEvent(int32_t allowEmpty, elSystem::InputEvent& e) {
   }
   if (queueCount == 0 && allowEmpty != 0) {
     e = elSystem::InputEvent{0, 0, 0xFFFF, 0, 0.0f};
-    emptyGiven = true;
+    reading.emptyGiven = true;
     return 1;
   }
   return 0;
@@ -142,13 +148,16 @@ bool KeyDown(int32_t virtualKey) {
   return in != nullptr && in->keyDown(virtualKey);
 }
 
+void Connect() {
+  if (Devices() != nullptr)
+    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { Init(); });
+  else
+    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { inputStarted = 1; });
+}
+
 void ResetInput() {
-  deviceMask = 0;
-  inputActive = 0;
-  queueCount = 0;
-  readIndex = -1;
-  emptyGiven = false;
-  sequence = 0;
+  inputState = InputState{};
+  reading = Reading{};
 }
 
 }  // namespace elSystem

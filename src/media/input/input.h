@@ -11,13 +11,6 @@ namespace elSystem {
 inline constexpr int32_t kQueueSize = 256;
 inline constexpr int32_t kMaxPads = 16;
 
-// Bit 0 keyboard, bit 1 mouse, bit 3 pads; 0 until Init succeeded.
-inline uint16_t deviceMask = 0;
-// The devices are read (the window is in the foreground).
-inline int32_t inputActive = 0;
-// Init has run: Alt combinations reach the window procedure's key handler.
-inline int32_t inputStarted = 0;
-
 // One buffered input event as the input layer collected it: kind 1 keyboard (code: the device's
 // key scan code), kind 3 joystick (device: pad 1..6; code: 0x230 + button, or an axis offset).
 struct InputEvent {
@@ -36,9 +29,28 @@ struct QueuedInput {
   uint32_t sequence = 0;
 };
 static_assert(sizeof(QueuedInput) == 16);
-inline QueuedInput InputQueue[kQueueSize];
-inline uint8_t queueDevice[kQueueSize] = {};
-inline int32_t queueCount = 0;
+
+struct InputState {
+  // Bit 0 keyboard, bit 1 mouse, bit 3 pads; 0 until Init succeeded.
+  uint16_t deviceMask = 0;
+  // The devices are read (the window is in the foreground).
+  int32_t inputActive = 0;
+  // Init has run: Alt combinations reach the window procedure's key handler.
+  int32_t inputStarted = 0;
+  // The events of the latest poll, with the device of each.
+  QueuedInput InputQueue[kQueueSize];
+  uint8_t queueDevice[kQueueSize] = {};
+  int32_t queueCount = 0;
+};
+
+// The values go by their own names, as the engine globals do (core/globals.h).
+inline InputState inputState;
+inline uint16_t& deviceMask = inputState.deviceMask;
+inline int32_t& inputActive = inputState.inputActive;
+inline int32_t& inputStarted = inputState.inputStarted;
+inline QueuedInput (&InputQueue)[kQueueSize] = inputState.InputQueue;
+inline uint8_t (&queueDevice)[kQueueSize] = inputState.queueDevice;
+inline int32_t& queueCount = inputState.queueCount;
 
 // The four states of the key machine.
 enum KeyState : int32_t { KeyUp = 0, KeyPressed = 1, KeyReleased = 2, KeyHeld = 3 };
@@ -58,7 +70,12 @@ void SetMappedButtons(int32_t pad, int32_t rawButton, int32_t value);
 // The key (engine key code) is down at this moment.
 bool KeyDown(int32_t virtualKey);
 
-// Back to the state before Init (tests, start-up).
+// Back to the state before Init, without touching the devices.
 void ResetInput();
+
+// Gives the display its device start (elDraw::startDevices) when that entry is empty: Init when the
+// platform has input devices; without them only the started flag, since the keys then come from the
+// window's key messages.
+void Connect();
 
 }  // namespace elSystem

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/dispatch.h"
+#include "core/scene_loader.h"
 #include "platform/encoding.h"
 #include "platform/executable.h"
 #include "platform/files.h"
@@ -132,7 +134,9 @@ void ReleaseLibrary() {
   pxtone = EntryPoints{};
 }
 
-void ResetForTests() {
+void Connect() { Dispatch::SetIfEmpty(Scene::loaders.releaseTune, ReleaseTune); }
+
+void Reset() {
   loadedLibrary = nullptr;
   pxtoneModule = nullptr;
   pxtone = EntryPoints{};

@@ -85,7 +85,10 @@ void ReleaseTune();
 // The engine's release: the tune, then the library shut down and unloaded.
 void ReleaseLibrary();
 
-// Forgets the library and the once-shown messages without calling it (tests).
-void ResetForTests();
+// Forgets the library and the once-shown messages without calling the library or closing it.
+void Reset();
+
+// Gives the scene release its tune release (Scene::loaders.releaseTune) when that entry is empty.
+void Connect();
 
 }  // namespace Tune

@@ -6,6 +6,7 @@
 #include "app/frame_loop.h"
 #include "app/frame_pacing.h"
 #include "app/program.h"
+#include "app/reset.h"
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "app/window_proc.h"
@@ -18,7 +19,6 @@
 #include "core/scene_file.h"
 #include "gamedata/description.h"
 #include "media/draw/display.h"
-#include "support/engine_reset.h"
 #include "support/image_files.h"
 
 // The start-up's call of Angle::BuildAllTables, wrapped by the link: the tables are the same in every
@@ -139,7 +139,7 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 }
 
 GameRun::GameRun() {
-  enginerun::ResetEngine();
+  App::ResetAll();
   Cmd::ResetInputRecording();
   SaveData::saveSlot = 0;
   platform::FakeWindow& window = scopedWindow.window;
@@ -150,7 +150,7 @@ GameRun::GameRun() {
 }
 
 GameRun::~GameRun() {
-  enginerun::ResetEngine();
+  App::ResetAll();
   Cmd::ResetInputRecording();
 }
 
