@@ -1,6 +1,7 @@
 #include "platform/dl_libraries.h"
 #include "platform/input.h"
 #include "platform/posix_files.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_message_boxes.h"
 #include "platform/services.h"
 #include "platform/steady_clock.h"
@@ -13,7 +14,8 @@ Services realServices() {
   static SteadyClock clock;
   static SdlMessageBoxes boxes;
   static DlLibraries libraries;
-  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput()};
+  static SdlAudio audio(clock);
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio};
 }
 
 }  // namespace platform
