@@ -332,8 +332,6 @@ SoundBuffer Mixer::install(const PcmFormat& format, uint32_t frames, std::shared
   s.format = format;
   s.bytes = frames * static_cast<uint32_t>(format.frameBytes());
   s.frequency = settingsFrom ? settingsFrom->frequency : format.rate;
-  s.volume = settingsFrom ? settingsFrom->volume : kVolumeFull;
-  s.pan = settingsFrom ? settingsFrom->pan : 0;
   s.storage = std::move(storage);
   const SoundBuffer handle = (s.generation << kIndexBits) | static_cast<uint32_t>(index);
 
@@ -348,7 +346,7 @@ SoundBuffer Mixer::install(const PcmFormat& format, uint32_t frames, std::shared
     std::lock_guard guard(lock_);
     voices_[index] = v;
   }
-  applyGains(index);
+  applyGains(handle, settingsFrom ? settingsFrom->volume : kVolumeFull, settingsFrom ? settingsFrom->pan : 0);
   return handle;
 }
 
@@ -438,30 +436,28 @@ bool Mixer::setFrequency(SoundBuffer buffer, int32_t hz) {
   return true;
 }
 
-void Mixer::applyGains(int32_t index) {
-  const Slot& s = slots_[index];
-  const float gain = volumeGain(s.volume);
-  const float left = s.pan > 0 ? gain * volumeGain(-s.pan) : gain;
-  const float right = s.pan < 0 ? gain * volumeGain(s.pan) : gain;
+bool Mixer::applyGains(SoundBuffer buffer, int32_t volume, int32_t pan) {
+  const int32_t index = static_cast<int32_t>(buffer & (kMaxBuffers - 1));
+  Slot& s = slots_[index];
+  s.volume = volume;
+  s.pan = pan;
+  const float gain = volumeGain(volume);
+  const float left = pan > 0 ? gain * volumeGain(-pan) : gain;
+  const float right = pan < 0 ? gain * volumeGain(pan) : gain;
   auto guard = enter();
   voices_[index].gainLeft = left;
   voices_[index].gainRight = right;
+  return true;
 }
 
 bool Mixer::setVolume(SoundBuffer buffer, int32_t hundredthsOfDecibel) {
-  Slot* s = find(buffer);
-  if (!s) return false;
-  s->volume = std::clamp(hundredthsOfDecibel, kVolumeSilent, kVolumeFull);
-  applyGains(static_cast<int32_t>(buffer & (kMaxBuffers - 1)));
-  return true;
+  const Slot* s = find(buffer);
+  return s && applyGains(buffer, std::clamp(hundredthsOfDecibel, kVolumeSilent, kVolumeFull), s->pan);
 }
 
 bool Mixer::setPan(SoundBuffer buffer, int32_t pan) {
-  Slot* s = find(buffer);
-  if (!s) return false;
-  s->pan = std::clamp(pan, kPanLeft, kPanRight);
-  applyGains(static_cast<int32_t>(buffer & (kMaxBuffers - 1)));
-  return true;
+  const Slot* s = find(buffer);
+  return s && applyGains(buffer, s->volume, std::clamp(pan, kPanLeft, kPanRight));
 }
 
 bool Mixer::status(SoundBuffer buffer, BufferStatus& out) {

@@ -104,7 +104,7 @@ class Mixer : public AudioOutput {
   Slot* find(SoundBuffer buffer);
   SoundBuffer install(const PcmFormat& format, uint32_t frames, std::shared_ptr<int16_t[]> storage,
                       const Slot* settingsFrom);
-  void applyGains(int32_t index);
+  bool applyGains(SoundBuffer buffer, int32_t volume, int32_t pan);
   void advanceLocked(int64_t frames);
   void mixBlockLocked(int32_t frames);
   void endVoice(Voice& v);
