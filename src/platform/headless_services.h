@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/headless_audio.h"
 #include "platform/headless_input.h"
 #include "platform/headless_window.h"
+#include "platform/silent_audio.h"
 #include "platform/stderr_message_boxes.h"
 
 namespace platform {
@@ -52,7 +52,7 @@ class HeadlessBackend {
   InputScriptPlayer player;
   HeadlessWindow window;
   HeadlessInput input;
-  HeadlessAudio audio;
+  SilentAudio audio;
   StderrMessageBoxes boxes;
 };
 

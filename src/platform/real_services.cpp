@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/machine_clock.h"
 #include "platform/posix_files.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_message_boxes.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -44,8 +45,8 @@ Services realServices() {
   }
   if (!name.empty() && name != "sdl") problem() = "TOVEK_PLATFORM: \"" + std::string(name) + "\" is not a platform (sdl or headless)";
   static SdlMessageBoxes boxes;
-  // The sound output over SDL comes with the mixer; until then sound stays off.
-  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), nullptr};
+  static SdlAudio audio(clock);
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio};
 }
 
 const std::string& servicesProblem() {

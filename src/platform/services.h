@@ -21,7 +21,7 @@ struct Services {
   Libraries* libraries = nullptr;   // shared libraries by absolute path
   Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
   Input* input = nullptr;           // keyboard and game pads as buffered events
-  AudioOutput* audio = nullptr;     // the sound device, whose sample clock paces sound (none yet over SDL)
+  AudioOutput* audio = nullptr;     // sound buffers, their mixing and end-of-play notices
 };
 
 // The set in use. Starts as the real implementations.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "media/draw/png_reader.h"
-#include "platform/headless_audio.h"
 #include "platform/headless_input.h"
 #include "platform/headless_services.h"
 #include "platform/headless_window.h"
@@ -366,29 +365,6 @@ TEST(HeadlessSettings, ReadFromTheEnvironment) {
   EXPECT_FALSE(readHeadlessSettings(lookup, problem).has_value());
   EXPECT_EQ(problem, "TOVEK_HEADLESS_INPUT: " + script.string() + ", line 2: \"jump\" is not a change: down, up or move");
   fs::remove(script);
-}
-
-// Silent, but its sample clock runs with the engine's clock, across the counter's wrap.
-TEST(HeadlessAudio, SampleClockKeepsTime) {
-  FakeClock clock;
-  HeadlessAudio audio(clock);
-  EXPECT_FALSE(audio.isOpen());
-  EXPECT_EQ(audio.framesPlayed(), 0u);
-  EXPECT_FALSE(audio.open(0, 2));
-  clock.set(0xFFFFFF00u);
-  ASSERT_TRUE(audio.open(44100, 2));
-  EXPECT_EQ(audio.sampleRate(), 44100);
-  EXPECT_EQ(audio.channels(), 2);
-  clock.advance(500);
-  EXPECT_EQ(audio.framesPlayed(), 22050u);
-  clock.advance(1500);
-  EXPECT_EQ(audio.framesPlayed(), 88200u);
-  ASSERT_TRUE(audio.open(22050, 1));  // starts over
-  clock.advance(1000);
-  EXPECT_EQ(audio.framesPlayed(), 22050u);
-  audio.close();
-  EXPECT_FALSE(audio.isOpen());
-  EXPECT_EQ(audio.framesPlayed(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// The mixer at the engine's full load: 70 sounds with 10 copies each, all playing at once at their own
+// volumes, pans and places, and 4 looping Ogg streams, mixed into the 44.1 kHz output in the device's
+// periods. Each iteration mixes one second of sound; core_percent is that second's cost as a share of
+// one core. The load runs with every sound at the output rate (copied sample for sample) and with the
+// sounds at 22.05 and 11.025 kHz and pitched (every sample interpolated). Refilling the streams' halves
+// is the engine's work, not the mixer's: it is measured on its own.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "media/sound/ogg_decoder.h"
+#include "platform/mixer.h"
+#include "support/fake_audio.h"
+#include "support/sound_files.h"
+
+namespace {
+
+using platform::PcmFormat;
+using platform::SoundBuffer;
+
+constexpr int32_t kSounds = 70;
+constexpr int32_t kCopies = 10;
+constexpr int32_t kStreams = 4;
+constexpr int32_t kPeriod = 1024;
+
+std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
+  std::vector<uint8_t> out(bytes);
+  for (uint8_t& b : out) {
+    seed = seed * 214013u + 2531011u;
+    b = static_cast<uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+// Each iteration stands for one second of sound: the time it took, as a share of that second.
+void ReportShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
+}
+
+void BuildLoad(platform::Mixer& mixer, bool resampled) {
+  mixer.open();
+  for (int32_t s = 0; s < kSounds; ++s) {
+    const int32_t rate = !resampled ? 44100 : s % 2 ? 22050 : 11025;
+    const PcmFormat f{s % 4 == 0 ? 2 : 1, rate, s % 7 == 0 ? 8 : 16};
+    // Sounds of half a second to two seconds.
+    const size_t frames = static_cast<size_t>(rate) * static_cast<size_t>(1 + s % 4) / 2;
+    const SoundBuffer first = mixer.createBuffer(f, Noise(frames * static_cast<size_t>(f.frameBytes()), s));
+    for (int32_t c = 0; c < kCopies; ++c) {
+      const SoundBuffer b = c == 0 ? first : mixer.duplicate(first);
+      mixer.setVolume(b, -100 * ((s + c) % 12));
+      mixer.setPan(b, (c % 3 == 0) ? 0 : (c % 3 == 1 ? -2000 : 1500));
+      if (resampled) mixer.setFrequency(b, rate + 37 * c);
+      mixer.setPosition(b, static_cast<uint32_t>(frames * static_cast<size_t>(c) / kCopies) *
+                               static_cast<uint32_t>(f.frameBytes()));
+      mixer.play(b, true);
+    }
+  }
+  for (int32_t s = 0; s < kStreams; ++s) {
+    const PcmFormat f{2, 44100, 16};
+    const SoundBuffer b = mixer.createStream(f, 44100 * 4);
+    mixer.write(b, 0, Noise(44100 * 4, 1000 + s));
+    mixer.play(b, true);
+  }
+}
+
+void MixOneSecond(benchmark::State& state, bool resampled, bool wide = true) {
+  platform::FakeAudio mixer;
+  mixer.setWideMixing(wide);
+  BuildLoad(mixer, resampled);
+  std::vector<int16_t> out(kPeriod * 2);
+  int64_t sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int32_t done = 0; done < platform::kOutputRate; done += kPeriod) {
+      mixer.render(out.data(), std::min(kPeriod, platform::kOutputRate - done));
+      sum += out[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  ReportShare(state, start);
+  platform::BufferStatus s;
+  if (!mixer.status(mixer.calls.back().buffer, s) || !s.playing) state.SkipWithError("the load is not playing");
+}
+
+void MixAtTheOutputRate(benchmark::State& state) { MixOneSecond(state, false); }
+BENCHMARK(MixAtTheOutputRate)->Unit(benchmark::kMillisecond);
+
+void MixResampled(benchmark::State& state) { MixOneSecond(state, true); }
+BENCHMARK(MixResampled)->Unit(benchmark::kMillisecond);
+
+// The same on the instructions every x86-64 has, as on a machine without AVX2.
+void MixAtTheOutputRateNarrow(benchmark::State& state) { MixOneSecond(state, false, false); }
+BENCHMARK(MixAtTheOutputRateNarrow)->Unit(benchmark::kMillisecond);
+
+void MixResampledNarrow(benchmark::State& state) { MixOneSecond(state, true, false); }
+BENCHMARK(MixResampledNarrow)->Unit(benchmark::kMillisecond);
+
+// One second of the four streams' refills: two halves of half a second each per stream.
+void RefillStreams(benchmark::State& state) {
+  const auto file = testsound::Ogg(2, 44100, 44100 * 3, testsound::Sine(440, 44100));
+  std::vector<elSound::OggDecoderPtr> streams;
+  for (int32_t s = 0; s < kStreams; ++s) streams.push_back(elSound::OpenOgg(file));
+  std::vector<uint8_t> half(44100 * 2);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (auto& d : streams) {
+      for (int h = 0; h < 2; ++h) {
+        bool ended = false;
+        benchmark::DoNotOptimize(elSound::ReadOggData(*d, half.data(), static_cast<int32_t>(half.size()), true, ended));
+      }
+    }
+  }
+  ReportShare(state, start);
+}
+BENCHMARK(RefillStreams)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
