@@ -1,4 +1,5 @@
 #include "platform/dl_libraries.h"
+#include "platform/freetype_text.h"
 #include "platform/input.h"
 #include "platform/posix_files.h"
 #include "platform/sdl_message_boxes.h"
@@ -13,7 +14,7 @@ Services realServices() {
   static SteadyClock clock;
   static SdlMessageBoxes boxes;
   static DlLibraries libraries;
-  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput()};
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &freetypeText()};
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@ class MessageBoxes;
 class Libraries;
 class Window;
 class Input;
+class Text;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
@@ -18,6 +19,7 @@ struct Services {
   Libraries* libraries = nullptr;   // shared libraries by absolute path
   Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
   Input* input = nullptr;           // keyboard and game pads as buffered events
+  Text* text = nullptr;             // installed faces, fonts by face and height, their glyphs
 };
 
 // The set in use. Starts as the real implementations.
