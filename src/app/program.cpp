@@ -21,6 +21,7 @@
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
+#include "media/text/fonts.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/services.h"
@@ -92,11 +93,17 @@ void ConnectEngine() {
   Dispatch::SetIfEmpty(frameHooks.writeSave, SaveData::Write);
   Dispatch::SetIfEmpty(writeStateFile, SaveData::Write);
 
+  // The devices that start once the display is up, in their order: input, then the fonts.
+  Dispatch::SetIfEmpty(elDraw::startDevices, +[] {
+    elSystem::Start();
+    elDraw::EnumFonts();
+  });
+  Dispatch::SetIfEmpty(deviceReleases.fonts, elDraw::FreeFontBlock);
+
   // Each layer's entries in the import tables of the layers below it.
   SaveData::Connect();
   Event::ConnectParticles();
   elDraw::Connect();
-  elSystem::Connect();
   Tune::Connect();
   Fx::Connect();
   Script::Connect();

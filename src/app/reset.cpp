@@ -26,6 +26,7 @@
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
+#include "media/text/fonts.h"
 #include "render/render_state.h"
 
 namespace App {
@@ -65,6 +66,7 @@ void ResetAll() {
   elDraw::ResetSprites();
   elDraw::ResetDrawState();
   elSystem::ResetInput();
+  elDraw::ResetFonts();
   Tune::Reset();
 
   ObjDraw::ResetRenderState();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dl_libraries.h"
+#include "platform/freetype_text.h"
 #include "platform/headless_services.h"
 #include "platform/input.h"
 #include "platform/machine_clock.h"
@@ -41,12 +42,12 @@ Services realServices() {
   const std::string_view name = chosen != nullptr ? chosen : "";
   if (name == "headless") {
     HeadlessBackend& h = headless(clock);
-    return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio};
+    return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText()};
   }
   if (!name.empty() && name != "sdl") problem() = "TOVEK_PLATFORM: \"" + std::string(name) + "\" is not a platform (sdl or headless)";
   static SdlMessageBoxes boxes;
   static SdlAudio audio(clock);
-  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio};
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText()};
 }
 
 const std::string& servicesProblem() {

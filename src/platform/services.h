@@ -13,6 +13,7 @@ class Libraries;
 class Window;
 class Input;
 class AudioOutput;
+class Text;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
@@ -22,6 +23,7 @@ struct Services {
   Window* window = nullptr;         // the game window: desktop, showing frames, window-system events
   Input* input = nullptr;           // keyboard and game pads as buffered events
   AudioOutput* audio = nullptr;     // sound buffers, their mixing and end-of-play notices
+  Text* text = nullptr;             // installed faces, fonts by face and height, their glyphs
 };
 
 // The set in use. Starts as the real implementations.

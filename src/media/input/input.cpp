@@ -148,11 +148,11 @@ bool KeyDown(int32_t virtualKey) {
   return in != nullptr && in->keyDown(virtualKey);
 }
 
-void Connect() {
+void Start() {
   if (Devices() != nullptr)
-    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { Init(); });
+    Init();
   else
-    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { inputStarted = 1; });
+    inputStarted = 1;
 }
 
 void ResetInput() {

@@ -73,9 +73,8 @@ bool KeyDown(int32_t virtualKey);
 // Back to the state before Init, without touching the devices.
 void ResetInput();
 
-// Gives the display its device start (elDraw::startDevices) when that entry is empty: Init when the
-// platform has input devices; without them only the started flag, since the keys then come from the
-// window's key messages.
-void Connect();
+// The input part of the display's device start: Init when the platform has input devices; without
+// them only the started flag, since the keys then come from the window's key messages.
+void Start();
 
 }  // namespace elSystem
