@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/command_table.h"
+#include "commands/kernel.h"
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/motion.h"
@@ -28,6 +29,7 @@ void BuildScene(bool emptyLines) {
   Var::BuildGetTable();
   Var::BuildSetTable();
   Script::BuildCommandTable();
+  Script::Connect();
   Event::BuildMotionTable();
   Event::AllocateTable(kEvents + 1);
   ProgramBody& program = Event::EventTable[kHolder].body.program;
