@@ -79,5 +79,7 @@ const ParticleArrays& ParticlesOf(const Emitter& body);
 void AllocParticles();
 // Releases every array and trail.
 void FreeParticles();
+// The bytes of every array and trail made by the last AllocParticles (0 after FreeParticles).
+int64_t ParticleStorageBytes();
 
 }  // namespace Event
