@@ -29,6 +29,7 @@ void BuildScene(bool emptyLines) {
   Var::BuildGetTable();
   Var::BuildSetTable();
   Script::BuildCommandTable();
+  Script::Connect();
   Event::BuildMotionTable();
   Script::Connect();
   Event::AllocateTable(kEvents + 1);

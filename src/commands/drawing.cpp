@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "commands/kernel.h"
 #include "core/event_table.h"
@@ -41,6 +42,36 @@ Box ShapeBox(ObjectRecord& self, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
              ScreenInt(static_cast<double>(x2) - px), ScreenInt(static_cast<double>(y2) - py)};
 }
 
+// ---- What the shapes charge: the points they walk, each clipped on its own, and the pixels filled.
+
+int64_t Span(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(b) - a); }
+
+// A line walks its longer axis, but only the part of it inside the clip.
+int64_t LinePoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const platform::Rect& c = elDraw::clipRect;
+  const int64_t visible = std::max<int64_t>(int64_t{c.right} - c.left, int64_t{c.bottom} - c.top);
+  return std::min(std::max(Span(x1, x2), Span(y1, y2)) + 1, std::max<int64_t>(visible, 1));
+}
+int64_t RectPoints(const Box& b) {
+  return 2 * (LinePoints(b.x1, b.y1, b.x2, b.y1) + LinePoints(b.x1, b.y1, b.x1, b.y2));
+}
+// Eight points a step and at most a step per pixel of the larger radius; a larger ellipse walks
+// only its visible stretches and is charged as the largest one walked whole.
+int64_t EllipsePoints(const Box& b) {
+  const int64_t radius = std::max(Span(b.x1, b.x2), Span(b.y1, b.y2)) / 2;
+  return 8 * std::min(radius, elDraw::kEllipseWholeWalkRadius);
+}
+// The pixels of the box (corners included, in any order) inside the clip.
+int64_t FilledPixels(const Box& b) {
+  const platform::Rect& c = elDraw::clipRect;
+  const int64_t w = std::min<int64_t>(std::max(b.x1, b.x2) + int64_t{1}, c.right) -
+                    std::max<int64_t>(std::min(b.x1, b.x2), c.left);
+  const int64_t h = std::min<int64_t>(std::max(b.y1, b.y2) + int64_t{1}, c.bottom) -
+                    std::max<int64_t>(std::min(b.y1, b.y2), c.top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+int64_t ScreenPixels() { return int64_t{elDraw::screenWidth} * elDraw::screenHeight; }
+
 using Shape = void (*)(const Box& b, uint32_t color, bool bits32);
 
 // A software shape: lock the back buffer in its depth, draw with per-pixel clipping, unlock; the
@@ -58,12 +89,15 @@ void SoftShape(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4, Shape 
 }
 
 void Line(const Box& b, uint32_t c, bool bits32) {
+  Script::ChargePoints(LinePoints(b.x1, b.y1, b.x2, b.y2));
   (bits32 ? elDraw::Line32 : elDraw::Line16)(b.x1, b.y1, b.x2, b.y2, c, 1);
 }
 void AddLine(const Box& b, uint32_t c, bool bits32) {
+  Script::ChargePoints(LinePoints(b.x1, b.y1, b.x2, b.y2));
   (bits32 ? elDraw::AddLine32 : elDraw::AddLine16)(b.x1, b.y1, b.x2, b.y2, c, 1);
 }
 void Rect(const Box& b, uint32_t c, bool bits32) {
+  Script::ChargePoints(RectPoints(b));
   auto line = bits32 ? elDraw::Line32 : elDraw::Line16;
   line(b.x1, b.y1, b.x2, b.y1, c, 1);
   line(b.x1, b.y1, b.x1, b.y2, c, 1);
@@ -71,6 +105,7 @@ void Rect(const Box& b, uint32_t c, bool bits32) {
   line(b.x1, b.y2, b.x2, b.y2, c, 1);
 }
 void Ellipse(const Box& b, uint32_t c, bool bits32) {
+  Script::ChargePoints(EllipsePoints(b));
   (bits32 ? elDraw::Ellipse32 : elDraw::Ellipse16)(b.x1, b.y1, b.x2, b.y2, c, 1);
 }
 
@@ -111,11 +146,20 @@ float SignedLineDistance(float ax, float ay, float bx, float by, float px, float
   return (dx / length) * (py - ay) - (dy / length) * (px - ax);
 }
 
-void ClearScreen(int32_t, int32_t, int32_t, int32_t, int32_t) { elDraw::ClearTarget(); }
+void ClearScreen(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  Script::ChargePixels(ScreenPixels());
+  elDraw::ClearTarget();
+}
 
-void PresentNow(int32_t, int32_t, int32_t, int32_t, int32_t) { elDraw::Present(Engine::sRfMode != 0); }
+void ChargePresent() { Script::ChargePixels(2 * ScreenPixels()); }
+
+void PresentNow(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  ChargePresent();
+  elDraw::Present(Engine::sRfMode != 0);
+}
 
 void FillScreen(int32_t, int32_t a1, int32_t a2, int32_t a3, int32_t) {
+  Script::ChargePixels(ScreenPixels());
   if (a1 <= 0 && a2 <= 0 && a3 <= 0) {
     elDraw::FillTargetWhite();
     return;
@@ -139,6 +183,14 @@ void FillScreen(int32_t, int32_t a1, int32_t a2, int32_t a3, int32_t) {
 
 void SetColorKeyMode(int32_t, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   if (a1 != 0 && a1 != 1 && a1 != 2) return;
+  // Keying a texture goes over its pixels; the image's own sprite stands for its size.
+  int64_t pixels = 0;
+  for (int32_t sprite : Scene::ImageTable) {
+    if (const platform::Surface* surface = elDraw::ObjectSurface(sprite))
+      pixels += int64_t{surface->width()} * surface->height();
+  }
+  Script::Charge(static_cast<int64_t>(Scene::ImageTable.size()));
+  Script::ChargePixels(pixels);
   const uint32_t given = a1 == 0 ? 0 : Rgb(a2, a3, a4);
   KeyAllSprites(a1, given);
   KeyAllTextures(a1, a1 == 2 ? given : 0);
@@ -163,6 +215,7 @@ void FillRect(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   ObjectRecord* self = Script::Record(n);
   if (self == nullptr) return;
   const Box b = ShapeBox(*self, a1, a2, a3, a4);
+  Script::ChargePixels(FilledPixels(b));
   elDraw::FillRect(b.x1, b.y1, b.x2, b.y2, drawColor);
   ObjDraw::RestoreClip();
 }

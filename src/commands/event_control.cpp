@@ -119,6 +119,7 @@ void PauseOrResume(int32_t n, int32_t a1, int32_t a2) {
     if (EventEntry* target = Script::Entry(e)) SwitchPaused<pause>(*target);
     return;
   }
+  Script::Charge(Event::eventCount);
   for (int32_t i = 0; i < Event::eventCount; ++i)
     if (i != n) SwitchPaused<pause>(Event::EventTable[i]);
 }

@@ -48,7 +48,9 @@ int32_t GetLE(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
+// Every entry of the record: half a megabyte, charged against the run's budget.
 void ClearTo(uint8_t bits) {
+  Script::ChargeBytes(static_cast<int64_t>(sizeof InputRecord));
   for (InputRecordEntry& e : InputRecord) e = InputRecordEntry{bits, {0, 0, 0}, 0};
 }
 
@@ -155,6 +157,7 @@ void WriteRecordFile(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
     bytes.insert(bytes.end(), 3, 0);
     PutLE(bytes, InputRecord[i].frames);
   }
+  Script::ChargeFileWrite(static_cast<int64_t>(bytes.size()));
   if (!files->replace(RecordName(NumberOperand(n, a1, a2)), bytes)) return;
   SetRet(n, 1);
 }
@@ -164,6 +167,7 @@ void ReadRecordFile(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
   platform::Files* files = platform::services().files;
   if (files == nullptr) return;
   const auto data = files->readAll(RecordName(NumberOperand(n, a1, a2)));
+  Script::ChargeFileRead(data ? static_cast<int64_t>(data->size()) : 0);
   if (!data) return;
   ClearTo(InputBits::End);
   const size_t size = data->size();
@@ -174,6 +178,7 @@ void ReadRecordFile(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
     const size_t entries = count <= 0 ? 0 : static_cast<size_t>(count > kRecordEntries ? kRecordEntries : count);
     size_t bytes = entries * sizeof(InputRecordEntry);
     if (bytes > size - 8) bytes = size - 8;
+    Script::ChargePixels(static_cast<int64_t>(bytes));  // taken in byte by byte
     for (size_t i = 0; i < bytes; ++i) {
       InputRecordEntry& e = InputRecord[i / 8];
       const uint8_t v = (*data)[8 + i];
@@ -272,6 +277,7 @@ void ScanKeys(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   const int32_t hi = (a3 == 0 || a3 < lo || a3 > 165) ? 165 : a3;
   int32_t found = 0;
   int32_t count = 0;
+  Script::Charge(hi - lo + 1);  // each key asks the input layer
   for (int32_t k = lo; k <= hi; ++k) {
     if (!elSystem::KeyDown(k)) continue;
     found = k;

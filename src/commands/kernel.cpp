@@ -9,9 +9,9 @@ std::array<CommandFn, kCommandCount> CommandTable = Dispatch::NoOpTable<CommandF
 
 namespace {
 
-// Set by a nested run when it hands the budget back, so the run around it re-reads the budget
-// only after a call actually nested.
-bool budgetReturned = false;
+// Set when the budget changed under a command: a nested run handed it back, or a costly command
+// charged it. The run around it re-reads the budget only then.
+bool budgetChanged = false;
 
 // An opaque copy of v. The loop below guesses that a command leaves the line counter alone and
 // goes on with its own copy; only a command that moved it costs a reload. The barrier keeps the
@@ -25,11 +25,17 @@ inline int32_t Moved(int32_t v) {
 
 }  // namespace
 
+void Charge(int64_t lines) {
+  if (lines <= 0) return;
+  linesLeft = lines >= linesLeft ? 0 : linesLeft - static_cast<int32_t>(lines);
+  budgetChanged = true;
+}
+
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   if (callDepth > kMaxCallDepth) {
     // Calls nested past the limit: the whole run ends for this frame.
     linesLeft = 0;
-    budgetReturned = true;
+    budgetChanged = true;
     EndRun(self);
     return;
   }
@@ -55,8 +61,8 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
     const ScriptLine& line = lines[pc];
     const uint32_t op = static_cast<uint32_t>(line.opcode);
     if (op < static_cast<uint32_t>(kCommandCount)) CommandTable[op](n, line.A1, line.A2, line.A3, line.A4);
-    if (budgetReturned) [[unlikely]] {
-      budgetReturned = false;
+    if (budgetChanged) [[unlikely]] {
+      budgetChanged = false;
       left = linesLeft;
     }
     if (self.pc != pc) [[unlikely]] pc = Moved(self.pc);
@@ -73,12 +79,12 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   runIndex = outerIndex;
   runRecord = outerRecord;
   --callDepth;
-  if (callDepth > 0) budgetReturned = true;
+  if (callDepth > 0) budgetChanged = true;
 }
 
 void ResetRun() {
   currentRun = CurrentRun{};
-  budgetReturned = false;
+  budgetChanged = false;
 }
 
 void Connect() {

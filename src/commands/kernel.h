@@ -5,7 +5,8 @@
 // outside the table is "nothing", a slot outside the variable tables reads 0 and ignores writes,
 // a jump to a negative line ends the run. The loop bounds every run, so no script can hang a
 // frame: at most kMaxLinesPerRun lines per run, nested calls included, and at most
-// kMaxCallDepth nested calls; past either the run ends for this frame.
+// kMaxCallDepth nested calls; past either the run ends for this frame. Commands whose work
+// grows with the screen, a file or a table charge that work against the same budget.
 #pragma once
 
 #include <array>
@@ -32,6 +33,32 @@ inline constexpr int32_t kCommandCount = 243;
 
 // Every slot is Dispatch::NoOp until BuildCommandTable (commands/command_table.h) fills it at start-up.
 extern std::array<CommandFn, kCommandCount> CommandTable;
+
+// ---- Costly commands.
+//
+// An ordinary line costs a few nanoseconds, so counting lines bounds a run's time only while the
+// lines cost about the same. A command whose work grows with the screen, a file or a table
+// charges that work in lines from the run's budget itself; the command still completes, and a run
+// whose budget is spent ends after it, as a run of ordinary lines does. The line loop counts one
+// per line and nothing else. A charged line stands for some 10 to 20 ns of work in the optimised
+// build, so a run that loops over a costly command ends within tens of milliseconds, while a
+// program without a loop (50 lines a level) stays far inside the budget. Replacing a file is the
+// exception: its flush to disk takes milliseconds, and a run may still replace 25 files, so that
+// a program that writes a row of slot values in one run keeps working.
+inline constexpr int64_t kPixelsPerLine = 32;       // pixels or cells gone over in a tight loop
+inline constexpr int64_t kPointsPerLine = 4;        // points drawn or cells tested one by one
+inline constexpr int64_t kBytesPerLine = 64;        // bytes of a file read or written, or cleared
+inline constexpr int64_t kFileLines = 1'000;        // finding, opening and closing one file
+inline constexpr int64_t kFileWriteLines = 40'000;  // replacing a file: temporary, flush, rename
+
+// Takes `lines` from the run's budget (at most what is left; nothing for lines <= 0).
+void Charge(int64_t lines);
+inline void ChargePixels(int64_t pixels) { Charge(pixels / kPixelsPerLine); }
+inline void ChargePoints(int64_t points) { Charge(points / kPointsPerLine); }
+inline void ChargeBytes(int64_t bytes) { Charge(bytes / kBytesPerLine); }
+// A file read of `bytes` bytes (0 for a file not found, which costs the search all the same).
+inline void ChargeFileRead(int64_t bytes) { Charge(kFileLines + bytes / kBytesPerLine); }
+inline void ChargeFileWrite(int64_t bytes) { Charge(kFileWriteLines + bytes / kBytesPerLine); }
 
 // ---- Events. Indices 0..eventCount; the last is the scratch entry.
 
@@ -66,8 +93,11 @@ inline int32_t StateOf(int32_t i) {
 }
 
 // Every index from first to last inclusive that names an entry, upwards; first > last is empty.
+// The commands that take a range scan it, so it is charged a line per entry.
 inline Event::IndexRange EventRange(int32_t first, int32_t last) {
-  return Event::ClampInclusive(first, last);
+  const Event::IndexRange range = Event::ClampInclusive(first, last);
+  Charge(range.size());
+  return range;
 }
 
 // ---- Variables of a record: slot s through VarGetTable / VarSetTable.

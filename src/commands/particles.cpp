@@ -1,5 +1,6 @@
 #include "commands/particles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/kernel.h"
@@ -24,9 +25,15 @@ Event::Emitter* EmitterOf(int32_t i) {
   return &e->body.emitter;
 }
 
+// A burst looks through the emitter's particles for free ones, and the hit tests visit them all:
+// each is charged a line per particle against the run's budget.
+void ChargeParticles(int32_t emitter) { Script::Charge(Event::ParticlesOf(emitter).capacity); }
+void ChargeParticles(const Event::ParticleArrays& a) { Script::Charge(a.capacity); }
+
 // One burst of emitter a1 from its record as the caller left it; cRetVal := the particles started.
 void BurstAndCount(ObjectRecord& self, int32_t a1, Event::Emitter& b) {
   const int32_t before = b.liveCount;
+  ChargeParticles(a1);
   Emitter::Burst(a1);
   self.cRetVal = Num::WrapSub(b.liveCount, before);
 }
@@ -57,6 +64,7 @@ void Expire(Event::Emitter& b, Event::Particle& p) {
       l->burstCount = b.expireLinkBurst;
       if ((b.expireLinkFlags & 1) != 0) l->direction = Angle::FromVector(p.vx, p.vy);
       if ((b.expireLinkFlags & 2) != 0) l->speed = TruncToInt(p.speed * 100.0);
+      ChargeParticles(b.expireLink);
       Emitter::Burst(b.expireLink);
     }
   }
@@ -183,6 +191,7 @@ void CollideParticlesBox(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t 
   const double bounce = a3 * 0.01;
   const BoxTest box = BoxOf(*self, *b, a2);
   const Event::ParticleArrays& arr = Event::ParticlesOf(*b);
+  ChargeParticles(arr);
   for (int32_t k = 0; k < arr.capacity; ++k) {
     Event::Particle& p = *arr.Slot(k);
     if (p.age <= 0 || !box.Hits(p.x, p.y)) continue;
@@ -210,6 +219,7 @@ void CollideParticlesCircle(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32
   const double cx = self->centerX + static_cast<double>(self->cXnpos);
   const double cy = self->centerY + static_cast<double>(self->cYnpos);
   const Event::ParticleArrays& arr = Event::ParticlesOf(*b);
+  ChargeParticles(arr);
   for (int32_t k = 0; k < arr.capacity; ++k) {
     Event::Particle& p = *arr.Slot(k);
     if (p.age <= 0) continue;
@@ -243,9 +253,11 @@ void CollideParticlesTrail(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_
   const int32_t depth = a3 != 0 ? GetInt(*self, Num::WrapAdd(a3, 1)) : 0;
   const BoxTest box = BoxOf(*self, *b, a2);
   const Event::ParticleArrays& arr = Event::ParticlesOf(*b);
+  ChargeParticles(arr);
   // Points 0 .. trailLength - 1, bounded by the trail the store holds.
   int32_t points = b->trailLength;
   if (points > arr.trailPoints) points = arr.trailPoints;
+  Script::ChargePoints(int64_t{arr.capacity} * std::max(points, 0));
   for (int32_t k = 0; k < arr.capacity; ++k) {
     Event::Particle& p = *arr.Slot(k);
     if (p.age > 0 && box.Hits(p.x, p.y)) {

@@ -26,15 +26,20 @@ std::string SlotName(ObjectRecord& self, int32_t a1, int32_t a2) {
   return SaveData::SlotFileName(Script::PlainOperand(self, a1, a2));
 }
 
+// Every slot command reads or writes a whole file, so each charges the file against the run's budget.
 std::optional<Bytes> ReadSlot(const std::string& name) {
   platform::Files* files = platform::services().files;
   if (files == nullptr) return std::nullopt;
-  return files->readAll(name);
+  std::optional<Bytes> file = files->readAll(name);
+  Script::ChargeFileRead(file ? static_cast<int64_t>(file->size()) : 0);
+  return file;
 }
 
 bool WriteSlot(const std::string& name, const Bytes& bytes) {
   platform::Files* files = platform::services().files;
-  return files != nullptr && files->replace(name, bytes);
+  if (files == nullptr) return false;
+  Script::ChargeFileWrite(static_cast<int64_t>(bytes.size()));
+  return files->replace(name, bytes);
 }
 
 // Word k of the file, 0 beyond its end.
@@ -148,6 +153,8 @@ void LoadEventFromSave(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4
     Event::FreeParticles();
     target = copied;
     Event::AllocParticles();
+    Script::Charge(Event::eventCount);
+    Script::ChargeBytes(Event::ParticleStorageBytes());
   } else {
     // A former emitter's array stays unused in the store until the next release; nothing reaches
     // it while the entry is no emitter.

@@ -55,6 +55,9 @@ void Collide(int32_t n, int32_t a1, int32_t a2, int32_t lo, int32_t hi, bool sto
     const uint8_t* cell = map->Cell(c, r);
     return cell != nullptr && lo <= *cell && *cell <= hi;
   };
+  // The box may be as large as the map, and its cells are looked at one by one.
+  if (cur.c1 <= cur.c2 && cur.r1 <= cur.r2)
+    Script::ChargePoints((int64_t{cur.c2} - cur.c1 + 1) * (int64_t{cur.r2} - cur.r1 + 1));
   int32_t f = 0;
   for (int32_t r = cur.r1; r <= cur.r2; ++r) {
     for (int32_t c = cur.c1; c <= cur.c2; ++c) {
@@ -239,6 +242,7 @@ void ReplaceMapCells(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
   if (from < 0 || from > 255) return;  // no cell holds it
   uint8_t* cells = map->cells.get();
   const int64_t count = map->CellCount();
+  Script::ChargePixels(count);
   for (int64_t i = 0; i < count; ++i)
     if (cells[i] == from) cells[i] = to;
 }

@@ -64,6 +64,34 @@ std::optional<DecodedTable> LoadTable(std::string_view name) {
   return DecodedTable{std::move(*decoded), *count};
 }
 
+// The included files of one expansion, least recently used first, by the name as the placeholder
+// gives it.
+struct IncludedFile {
+  std::string name;
+  DecodedTable table;
+};
+using IncludeCache = std::vector<IncludedFile>;
+
+// The named file from the cache, or read, decoded and kept; null when it cannot be read. The
+// answer stays valid until the next call.
+const DecodedTable* Included(IncludeCache& cache, const std::string& name) {
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->name != name) continue;
+    std::rotate(it, it + 1, cache.end());
+    return &cache.back().table;
+  }
+  std::optional<DecodedTable> table = LoadTable(name);
+  if (!table) return nullptr;
+  size_t held = table->bytes.size();
+  for (const IncludedFile& f : cache) held += f.table.bytes.size();
+  while (!cache.empty() && held > kIncludeCacheBytes) {
+    held -= cache.front().table.bytes.size();
+    cache.erase(cache.begin());
+  }
+  cache.push_back(IncludedFile{name, std::move(*table)});
+  return &cache.back().table;
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> DecodeEventData(std::span<const uint8_t> file) {
@@ -127,6 +155,7 @@ void ReadEventFile(std::string_view name) {
 }
 
 void ExpandIncludes() {
+  IncludeCache cache;
   for (int32_t i = 0; i < Event::eventCount; ++i) {
     EventEntry& placeholder = Event::EventTable[i];
     if (placeholder.EventKind != Event::Kind::Include) continue;
@@ -135,8 +164,8 @@ void ExpandIncludes() {
     const char* rawName = placeholder.body.include.name;
     const std::string name(rawName, strnlen(rawName, sizeof placeholder.body.include.name));
 
-    std::optional<DecodedTable> included = LoadTable(name);
-    if (!included) {
+    const DecodedTable* included = Included(cache, name);
+    if (included == nullptr) {
       Fail(kIncludeOpenFailed);
       return;
     }

@@ -1,6 +1,7 @@
 // Event data files: a decoded-size word, then the zero-run coded header, entries and scene view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,8 +16,12 @@ namespace Scene {
 void ReadEventFile(std::string_view name);
 
 // Replaces every include placeholder of the table by the entries of the file it names; a failure shows
-// its messages, sets Engine::quitRequest and stops the expansion.
+// its messages, sets Engine::quitRequest and stops the expansion. Each included file is read and
+// decoded once for the whole expansion (a scene names the same file from many placeholders), as
+// long as the decoded files it keeps stay within kIncludeCacheBytes together; past that the least
+// recently used is let go. Nothing is kept after the expansion.
 void ExpandIncludes();
+inline constexpr size_t kIncludeCacheBytes = size_t{64} << 20;
 
 // The smallest decoded size a file can hold: the header and the scene view.
 inline constexpr int64_t kMinDecodedSize = 24 + 20;

@@ -39,13 +39,14 @@ std::unique_ptr<TileMap> ReadMapFile(std::string_view name) {
   std::memcpy(&h, file->data(), sizeof h);
   const int64_t count = static_cast<int64_t>(h.width) * h.height;
   if (h.width < 0 || h.height < 0 || count > std::numeric_limits<int32_t>::max()) return Unreadable();
+  // The header is believed only as far as the file bears it out: a map is allocated, saved and drawn
+  // at its header's size, so a few bytes claiming billions of cells would cost gigabytes.
+  if (static_cast<uint64_t>(count) > file->size() - sizeof h) return Unreadable();
 
   auto map = std::make_unique<TileMap>();
-  // Zero-filled, so a file that ends early leaves its missing cells empty.
   map->cells.reset(new (std::nothrow) uint8_t[std::max<int64_t>(count, 1)]());
   if (!map->cells) return Unreadable();
-  const size_t present = std::min<size_t>(static_cast<size_t>(count), file->size() - sizeof h);
-  if (present > 0) std::memcpy(map->cells.get(), file->data() + sizeof h, present);
+  if (count > 0) std::memcpy(map->cells.get(), file->data() + sizeof h, static_cast<size_t>(count));
 
   map->width = h.width;
   map->height = h.height;

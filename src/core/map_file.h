@@ -53,10 +53,10 @@ struct TileMap {
 
 namespace Scene {
 
-// Reads a map file. A file that cannot be opened, or whose header is short, has a negative dimension
-// or more than 2^31 - 1 cells, shows "マップファイルが開けませんでした。..." and sets
-// Engine::quitRequest; the map returned then has every number 0 and a one-byte cell block, so the
-// scene load can still run to its end. Cells that a short file lacks are 0. Never null.
+// Reads a map file. A file that cannot be opened, or whose header is short, has a negative dimension,
+// more than 2^31 - 1 cells or more cells than the file holds, shows "マップファイルが開けませんでした。..."
+// and sets Engine::quitRequest; the map returned then has every number 0 and a one-byte cell block,
+// so the scene load can still run to its end. Bytes behind the cells are ignored. Never null.
 std::unique_ptr<TileMap> ReadMapFile(std::string_view name);
 
 }  // namespace Scene

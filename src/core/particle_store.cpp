@@ -12,6 +12,7 @@ namespace Event {
 namespace {
 
 std::vector<ParticleArrays> store;  // by entry index; empty while no arrays exist
+int64_t storedBytes = 0;
 const ParticleArrays kNone{};
 
 bool IsEmitterKind(int32_t kind) { return kind == Kind::Emitter || kind == Kind::EmitterPaused; }
@@ -65,12 +66,16 @@ void AllocParticles() {
     const EventEntry& entry = EventTable[i];
     if (IsEmitterKind(entry.EventKind)) store[static_cast<size_t>(i)] = Make(entry.body.emitter, budgetLeft);
   }
+  storedBytes = kParticleBudgetBytes - budgetLeft;
 }
 
 void FreeParticles() {
   store.clear();
   store.shrink_to_fit();
+  storedBytes = 0;
 }
+
+int64_t ParticleStorageBytes() { return storedBytes; }
 
 void ConnectParticles() {
   Dispatch::SetIfEmpty(Scene::engineHooks.allocParticles, AllocParticles);

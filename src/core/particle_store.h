@@ -79,6 +79,8 @@ const ParticleArrays& ParticlesOf(const Emitter& body);
 void AllocParticles();
 // Releases every array and trail.
 void FreeParticles();
+// The bytes of every array and trail made by the last AllocParticles (0 after FreeParticles).
+int64_t ParticleStorageBytes();
 
 // Gives the scene loader the two above (Scene::engineHooks), where those entries are empty: the arrays
 // come with the event data and go with the event table.

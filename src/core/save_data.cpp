@@ -136,7 +136,7 @@ int32_t Read(const char* name) {
   const std::span<const uint8_t> file(*bytes);
 
   // The words up to the entries decide whether the file fits the scene at all; a file that cannot
-  // tell its count, or tells another than the loaded table's, changes nothing.
+  // tell its count, or holds more entries than the loaded table, changes nothing.
   if (file.size() < kEntriesOffset) return 0;
   EventTableHeader header{};
   std::memcpy(&header, file.data() + 404, sizeof header);
@@ -147,12 +147,16 @@ int32_t Read(const char* name) {
   Take(file, pos, &Engine::sScene, 4);
   Take(file, pos, Engine::GlobalVars, sizeof Engine::GlobalVars);
   pos += sizeof header;
-  Event::eventCount = header.eventCount;
-  Event::topCount = header.topCount;
-  Event::reserved1 = header.reserved1;
-  Event::reserved2 = header.reserved2;
-  Event::childFirst = header.childFirst;
-  Event::childCount = header.childCount;
+  // A file saved before the scene's event file grew holds fewer entries than the table: it fills
+  // those it has and the rest keep the state the load gave them. Its header words then describe the
+  // smaller table it came from, so the loaded ones stay; they are saved back unchanged otherwise.
+  if (header.eventCount == Event::eventCount) {
+    Event::topCount = header.topCount;
+    Event::reserved1 = header.reserved1;
+    Event::reserved2 = header.reserved2;
+    Event::childFirst = header.childFirst;
+    Event::childCount = header.childCount;
+  }
   // A file that ends inside the entries or the view leaves the rest as the load made it.
   const size_t entryBytes = kEntrySize * static_cast<size_t>(header.eventCount);
   const size_t taken = std::min(entryBytes, file.size() - pos);

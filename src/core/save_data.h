@@ -28,9 +28,11 @@ std::string SlotFileName(int32_t slot);
 // Writes the whole file (name null: the file of saveSlot) through the files service's atomic
 // replace, so a failed write leaves the old file as it was. 1 when written, else 0.
 int32_t Write(const char* name);
-// Reads a whole file over the scene just loaded (name null: the file of saveSlot). 0 when it cannot
-// be read, when its fixed part up to the entries is short, when its entry count is not the loaded
-// scene's (nothing changes then), or when a particle or map block is short (what came before stays).
+// Reads a whole file over the scene just loaded (name null: the file of saveSlot). A file of fewer
+// entries than the scene fills those and leaves the others as loaded. 0 when it cannot be read, when
+// its fixed part up to the entries is short, when it holds more entries than the loaded scene or a
+// negative count (nothing changes then), or when a particle or map block is short (what came before
+// stays).
 int32_t Read(const char* name);
 
 // Gives the scene loader its save read (Scene::engineHooks.readSave) when that entry is empty.

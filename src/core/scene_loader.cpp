@@ -303,7 +303,7 @@ const char* FontNameOf(int64_t n) {
 }
 
 bool AcceptsSavedEntryCount(int32_t count) {
-  return Event::EventTable != nullptr && count == Event::eventCount;
+  return Event::EventTable != nullptr && count >= 0 && count <= Event::eventCount;
 }
 
 void SaveCarryOver() {

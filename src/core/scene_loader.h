@@ -140,8 +140,9 @@ const char* SaveNameOf(int64_t slot);
 // The font face name of the scene's n-th type-900 record, or null.
 const char* FontNameOf(int64_t n);
 
-// Whether a save or state file's entry count fits the scene just loaded: it must equal the scene's
-// own count, or the file is refused as unreadable.
+// Whether a save or state file's entry count fits the scene just loaded: from 0 up to the scene's
+// own count (a file saved before the event file grew), or the file is refused as unreadable. The
+// scratch entry behind the scene's entries is never taken from a file.
 bool AcceptsSavedEntryCount(int32_t count);
 
 // ---- The scene's release and its Direct3D flats.

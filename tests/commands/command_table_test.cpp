@@ -260,26 +260,27 @@ TEST_F(OutsideTheTable, EveryCommandOfAnEventOutsideTheTableDoesNothing) {
 
   // Commands that work on the engine as a whole, or on the event an operand names: the running
   // event gives them only a return value or a variable operand, so they may still do their work,
-  // but only that.
+  // but only that (a costly one charges the run's line budget for it).
   const struct {
     std::string_view command, may;  // the pieces it may change, each followed by a comma
   } wholeEngine[] = {
-      {"ClearScreen", "back buffer,"},
-      {"FillScreen", "back buffer,"},
+      {"ClearScreen", "back buffer,Script::linesLeft,"},
+      {"FillScreen", "back buffer,Script::linesLeft,"},
       {"ChangeScene", "Engine::sceneLoadPending,Engine::sScene,"},
       {"Quit", "Engine::quitRequest,"},
+      {"PresentNow", "Script::linesLeft,"},
       {"RecordInput", "Cmd::InputRecord,Cmd::recordPos,"},
       {"ReplayInput",
        "Engine::sCt_U,Engine::sCt_R,Engine::sCt_D,Engine::sCt_L,Engine::sCtSp,Engine::sCtB1Sh,Engine::sCtB2_Z,"
        "Engine::sCtB3_X,Engine::sCtB4_C,Engine::ReplayInput,Cmd::InputRecord,Cmd::recordPos,"},
-      {"WriteRecordFile", "files,"},
-      {"ReadRecordFile", "Random::state,Random::randomSeed,Cmd::InputRecord,Cmd::recordPos,"},
-      {"ClearRecord", "Cmd::InputRecord,Cmd::recordPos,"},
+      {"WriteRecordFile", "files,Script::linesLeft,"},
+      {"ReadRecordFile", "Random::state,Random::randomSeed,Cmd::InputRecord,Cmd::recordPos,Script::linesLeft,"},
+      {"ClearRecord", "Cmd::InputRecord,Cmd::recordPos,Script::linesLeft,"},
       {"SeedRandom", "Random::state,Random::randomSeed,"},
       {"InputChanged", "Engine::lastInputBits,"},
-      {"SetColorKeyMode", "elDraw::SpriteTable[kImage].colorKey,"},
-      {"WatchEventVar", "back buffer,"},
-      {"WatchVarBits", "back buffer,"},
+      {"SetColorKeyMode", "elDraw::SpriteTable[kImage].colorKey,Script::linesLeft,"},
+      {"WatchEventVar", "back buffer,Script::linesLeft,"},
+      {"WatchVarBits", "back buffer,Script::linesLeft,"},
   };
   std::string_view allowed[Script::kCommandCount] = {};
   for (const auto& w : wholeEngine) {
@@ -292,17 +293,21 @@ TEST_F(OutsideTheTable, EveryCommandOfAnEventOutsideTheTableDoesNothing) {
   const int32_t operands[][4] = {
       {1, 2, 3, 4}, {13, 1, 1, 1}, {3, kF0, 3, kF0}, {kI0, kI0 + 1, kI0 + 2, kI0 + 3}, {7, 0, 0, 7},
   };
-  State before = Take();
+  // Every call starts with a whole line budget, as a run does: a budget that costly commands before
+  // it used up would let a command do nothing and pass.
+  State before;
   for (int32_t op = 0; op < Script::kCommandCount; ++op)
     for (int32_t n : outside)
       for (const auto& a : operands) {
+        Script::linesLeft = Script::kMaxLinesPerRun;
+        before = Take();
         commands[op](n, a[0], a[1], a[2], a[3]);
-        State after = Take();
-        EXPECT_EQ(changed(before, after, allowed[op]), "")
+        EXPECT_EQ(changed(before, Take(), allowed[op]), "")
             << gamedata::commandName(op) << " (" << op << ") for event " << n << " with " << a[0] << ", "
             << a[1] << ", " << a[2] << ", " << a[3];
-        before = std::move(after);  // what one call changed is reported once
       }
+  Script::linesLeft = Script::kMaxLinesPerRun;
+  before = Take();
 
   // The same snapshot sees what commands do for events in the table.
   commands[kSetVar](1, kI0, 0, 100, 0);

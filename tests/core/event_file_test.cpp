@@ -344,6 +344,64 @@ TEST_F(IncludeTest, NameUsesAll128BytesWithoutATerminator) {
   EXPECT_EQ(Tag(0), 400);
 }
 
+TEST_F(IncludeTest, EachIncludedFileIsReadOnceForAllItsPlaceholders) {
+  gamedata::EventFile second = MakeTable(6, 5);
+  second.entry(4).setWord(500, 12345);
+  services.files.put("second.evt", gamedata::writeEventFile(second));
+  // Every other entry names one of the two files, over a mix of ranges.
+  struct Placeholder {
+    int at;
+    int32_t first, count;
+    const char* name;
+  };
+  const Placeholder placeholders[] = {{0, 0, 1, "inc.evt"},    {2, 5, 1, "second.evt"}, {4, 3, 2, "inc.evt"},
+                                      {6, 4, 1, "second.evt"}, {8, 0, 0, "inc.evt"},    {10, 5, 1, "second.evt"},
+                                      {12, 7, 2, "inc.evt"},   {14, 0, 1, "second.evt"}, {16, 11, 1, "inc.evt"},
+                                      {18, 2, 2, "second.evt"}};
+  for (const Placeholder& p : placeholders) Include(p.at, p.first, p.count, p.name);
+  services.files.readCalls.clear();
+  Expand();
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(services.files.readCalls, (std::vector<std::string>{"ev.evt", "inc.evt", "second.evt"}));
+
+  // Every entry as the files' own bytes give it: a placeholder's range over it, else the scene's.
+  const Bytes sceneBytes = gamedata::eventFileDecoded(scene);
+  const Bytes incBytes = gamedata::eventFileDecoded(MakeTable(12, 2));
+  const Bytes secondBytes = gamedata::eventFileDecoded(second);
+  auto entryOf = [](const Bytes& decoded, int64_t k) { return decoded.data() + 24 + 1032 * k; };
+  std::vector<const uint8_t*> expected;
+  for (int k = 0; k < 20; ++k) expected.push_back(entryOf(sceneBytes, k));
+  for (const Placeholder& p : placeholders) {
+    const Bytes& from = std::string(p.name) == "inc.evt" ? incBytes : secondBytes;
+    for (int32_t k = 0; k < p.count; ++k) expected[p.at + k] = entryOf(from, p.first + k);
+  }
+  for (int k = 0; k < 20; ++k)
+    EXPECT_EQ(std::memcmp(Event::At(k), expected[k], 1032), 0) << "entry " << k;
+}
+
+TEST_F(IncludeTest, ALoadKeepsIncludedFilesWithinItsCacheLeastRecentlyUsedFirst) {
+  // Three files of which two fit into the cache together.
+  constexpr int32_t kCount = 22'000;
+  const size_t decoded = 44 + 1032 * size_t{kCount};
+  ASSERT_LE(2 * decoded, Scene::kIncludeCacheBytes);
+  ASSERT_GT(3 * decoded, Scene::kIncludeCacheBytes);
+  for (int tag : {6, 7, 8}) {
+    gamedata::EventFile big;
+    big.entry(kCount - 1);
+    big.entry(0).setWord(0, 100 * tag);
+    services.files.put("big" + std::to_string(tag) + ".evt", gamedata::writeEventFile(big));
+  }
+  const char* order[] = {"big6.evt", "big7.evt", "big6.evt", "big8.evt", "big6.evt", "big7.evt"};
+  for (int k = 0; k < 6; ++k) Include(2 * k, 0, 1, order[k]);
+  services.files.readCalls.clear();
+  Expand();
+  EXPECT_TRUE(Texts().empty());
+  // big8 pushes out big7, the one used least recently; big6, used again before it, stays.
+  EXPECT_EQ(services.files.readCalls,
+            (std::vector<std::string>{"ev.evt", "big6.evt", "big7.evt", "big8.evt", "big7.evt"}));
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(Tag(2 * k), 100 * (order[k][3] - '0')) << k;
+}
+
 TEST(EventTable, CheckedAccessAndClampedRanges) {
   Event::ReleaseTable();
   EXPECT_EQ(Event::At(0), nullptr);

@@ -63,23 +63,20 @@ TEST_F(MapTextFiles, MapReadsBackWhatTheWriterStored) {
   EXPECT_EQ(map->Cell(0, -1), nullptr);
 }
 
-TEST_F(MapTextFiles, ShortCellsAreZeroAndExtraBytesIgnored) {
-  gamedata::MapFile m = gamedata::MapFile::make(4, 4, 8, 0, 1);
-  m.cells = {1, 2, 3};  // 3 of 16 cells
-  services.files.put("short.map", gamedata::writeMapFile(m));
-  std::unique_ptr<TileMap> map = Scene::ReadMapFile("short.map");
-  EXPECT_EQ(Engine::quitRequest, 0);
-  ASSERT_EQ(map->CellCount(), 16);
-  EXPECT_EQ(*map->Cell(2, 0), 3);
-  EXPECT_EQ(*map->Cell(3, 0), 0);
-  EXPECT_EQ(*map->Cell(3, 3), 0);
-
-  m = gamedata::MapFile::make(1, 1, 8, 0, 1);
+TEST_F(MapTextFiles, BytesBehindTheCellsAreIgnoredAndAMapOfNoCellsIsHeaderAlone) {
+  gamedata::MapFile m = gamedata::MapFile::make(1, 1, 8, 0, 1);
   m.cells = {6, 7, 8};
   services.files.put("long.map", gamedata::writeMapFile(m));
-  map = Scene::ReadMapFile("long.map");
+  std::unique_ptr<TileMap> map = Scene::ReadMapFile("long.map");
   EXPECT_EQ(map->CellCount(), 1);
   EXPECT_EQ(*map->Cell(0, 0), 6);
+
+  services.files.put("none.map", gamedata::writeMapFile(gamedata::MapFile::make(0, 5, 8, 0, 1)));
+  map = Scene::ReadMapFile("none.map");
+  EXPECT_EQ(map->height, 5);
+  EXPECT_EQ(map->CellCount(), 0);
+  EXPECT_EQ(Engine::quitRequest, 0);
+  EXPECT_TRUE(services.boxes.boxes.empty());
 }
 
 TEST_F(MapTextFiles, UnreadableMapsGiveAnEmptyMapAndTheMessage) {
@@ -94,8 +91,13 @@ TEST_F(MapTextFiles, UnreadableMapsGiveAnEmptyMapAndTheMessage) {
     m.cellSize = 16;
     return gamedata::writeMapFile(m);
   };
+  gamedata::MapFile shortMap = gamedata::MapFile::make(4, 4, 8, 0, 1);
+  shortMap.cells = {1, 2, 3};  // 3 of 16 cells
   std::vector<Case> cases = {
       {"header of 31 bytes", gamedata::truncated(header(1, 1), 31)},
+      {"3 of 16 cells", gamedata::writeMapFile(shortMap)},
+      {"header alone of 2^31 - 1 cells", header(0x7fffffff, 1)},
+      {"header alone of one cell", header(1, 1)},
       {"empty file", {}},
       {"negative width", header(-1, 4)},
       {"negative height", header(4, -3)},

@@ -227,16 +227,65 @@ TEST_F(SaveDataTest, FailedReplaceKeepsTheOldSave) {
   EXPECT_EQ(services.files.get("save0.dat"), before);
 }
 
-TEST_F(SaveDataTest, FileOfAnotherEntryCountIsRefusedWithNothingChanged) {
+TEST_F(SaveDataTest, FileOfMoreEntriesThanTheSceneIsRefusedWithNothingChanged) {
   Engine::sScene = 3;
   ASSERT_EQ(SaveData::Write(nullptr), 1);
-  ASSERT_TRUE(Event::AllocateTable(kEvents + 1));
+  Bytes negative = *services.files.get("save0.dat");
+  const int32_t minusOne = -1;
+  std::memcpy(negative.data() + 404, &minusOne, 4);
+  services.files.put("negative.dat", negative);
+
+  ASSERT_TRUE(Event::AllocateTable(kEvents - 1));
   Engine::sScene = 8;
   Engine::GlobalVars[1] = 6;
-  EXPECT_EQ(SaveData::Read(nullptr), 0);
-  EXPECT_EQ(Engine::sScene, 8);
+  for (const char* name : {"save0.dat", "negative.dat"}) {
+    EXPECT_EQ(SaveData::Read(name), 0) << name;
+    EXPECT_EQ(Engine::sScene, 8) << name;
+    EXPECT_EQ(Engine::GlobalVars[1], 6) << name;
+    EXPECT_EQ(Event::eventCount, kEvents - 1) << name;
+  }
+}
+
+TEST_F(SaveDataTest, FileOfFewerEntriesFillsThoseAndLeavesTheSceneTheRest) {
+  Engine::sScene = 3;
+  Engine::GlobalVars[1] = 6;
+  Event::SceneView.viewX1 = 17;
+  Event::EventTable[kEvents - 1].body.words[0] = 11;
+  MakeEmitter(2, 2, 0);
+  Event::AllocParticles();
+  Event::ParticlesOf(2).Slot(1)->age = 5;
+  AddMap(2, 1, 1, 4);
+  ASSERT_EQ(SaveData::Write(nullptr), 1);
+
+  // The scene's event file has grown by three entries since: the last is an emitter, and the object
+  // pass now covers them all.
+  Event::FreeParticles();
+  ASSERT_TRUE(Event::AllocateTable(kEvents + 3));
+  Event::topCount = kEvents + 3;
+  Event::childFirst = 0;
+  Event::childCount = 0;
+  MakeEmitter(2, 2, 0);
+  MakeEmitter(kEvents + 2, 3, 0);
+  for (int32_t i = kEvents; i < kEvents + 2; ++i) Event::EventTable[i].body.words[0] = 100 + i;
+  Event::AllocParticles();
+  Scene::MapTable[0]->cells[1] = 0;
+  Engine::sScene = 0;
+  Engine::GlobalVars[1] = 0;
+  Event::SceneView.viewX1 = 0;
+
+  ASSERT_EQ(SaveData::Read(nullptr), 1);
+  EXPECT_EQ(Engine::sScene, 3);
   EXPECT_EQ(Engine::GlobalVars[1], 6);
-  EXPECT_EQ(Event::eventCount, kEvents + 1);
+  EXPECT_EQ(Event::SceneView.viewX1, 17);  // the view word behind the file's own entries
+  EXPECT_EQ(Event::EventTable[kEvents - 1].body.words[0], 11);
+  EXPECT_EQ(Event::eventCount, kEvents + 3);
+  EXPECT_EQ(Event::topCount, kEvents + 3);
+  EXPECT_EQ(Event::childCount, 0);
+  for (int32_t i = kEvents; i < kEvents + 2; ++i) EXPECT_EQ(Event::EventTable[i].body.words[0], 100 + i);
+  EXPECT_EQ(Event::EventTable[kEvents + 2].EventKind, Event::Kind::Emitter);
+  EXPECT_EQ(Event::ParticlesOf(kEvents + 2).capacity, 3);
+  EXPECT_EQ(Event::ParticlesOf(2).Slot(1)->age, 5);
+  EXPECT_EQ(Scene::MapTable[0]->cells[1], 4);  // the blocks behind the shorter fixed part still count
 }
 
 TEST_F(SaveDataTest, MissingAndShortHeadedFilesAreRefused) {

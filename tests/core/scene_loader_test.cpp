@@ -558,7 +558,9 @@ TEST_F(SceneLoad, StateAndSaveReadsAfterTheLoad) {
   EXPECT_EQ(Engine::loadRequest, 1);
   EXPECT_TRUE(Scene::AcceptsSavedEntryCount(4));
   EXPECT_FALSE(Scene::AcceptsSavedEntryCount(5));
-  EXPECT_FALSE(Scene::AcceptsSavedEntryCount(3));
+  EXPECT_TRUE(Scene::AcceptsSavedEntryCount(3));  // saved before the event file grew
+  EXPECT_TRUE(Scene::AcceptsSavedEntryCount(0));
+  EXPECT_FALSE(Scene::AcceptsSavedEntryCount(-1));
 
   answer = 0;
   EXPECT_EQ(LoadFrames(1), Scene::LoadFrameResult::ShutDown);

@@ -139,6 +139,30 @@ TEST_F(DisplayTest, NoWindowFailsWithItsMessageAndReleaseOnlyMinimises) {
   EXPECT_TRUE(scoped.window.frames.empty());
 }
 
+TEST_F(DisplayTest, GameSizesBeyondWhatTheSurfacesCanHoldFailBeforeAnySurface) {
+  struct Case {
+    int32_t w, h;
+    bool fits;
+  };
+  const Case cases[] = {
+      {640, 480, true},     {3840, 2160, true},   {5120, 2880, true},  {8192, 1, true},
+      {7680, 4320, false},  {16384, 16384, false}, {16384, 1, false},   {1, 16384, false},
+      {0, 480, false},      {640, -5, false},     {0x7fffffff, 0x7fffffff, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(elDraw::ScreenSizeFits(c.w, c.h), c.fits) << c.w << " x " << c.h;
+
+  for (const Case& c : {Case{16384, 16384, false}, Case{16384, 1, false}}) {
+    Reset();
+    services.boxes.boxes.clear();
+    elDraw::displayBpp = 32;
+    EXPECT_EQ(elDraw::Screen(c.w, c.h, 1), 0) << c.w << " x " << c.h;
+    EXPECT_EQ(services.boxes.texts(), std::vector<std::string>{"裏画面が生成できません"});
+    EXPECT_EQ(elDraw::drawTarget, nullptr);
+    for (int i = 0; i < elDraw::kWorkSprites; ++i) EXPECT_FALSE(elDraw::SpriteTable[i].surface) << i;
+    elDraw::Release();
+  }
+}
+
 TEST_F(DisplayTest, PresentsScaledWindowAndLetterboxedFullScreen) {
   // A window at twice the game size shows the picture stretched over its client area.
   Windowed(640, 480);

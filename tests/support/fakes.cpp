@@ -56,6 +56,7 @@ const std::string& FakeFiles::base() const { return files_.base(); }
 std::optional<std::string> FakeFiles::resolve(std::string_view dataName) { return files_.resolve(dataName); }
 
 std::optional<std::vector<uint8_t>> FakeFiles::readAll(std::string_view dataName) {
+  readCalls.emplace_back(dataName);
   return files_.readAll(dataName);
 }
 

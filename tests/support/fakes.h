@@ -50,6 +50,7 @@ class FakeFiles final : public Files {
   bool replace(std::string_view dataName, std::span<const uint8_t> bytes) override;
 
   std::vector<std::string> setBaseCalls;  // every folder given to setBase
+  std::vector<std::string> readCalls;     // every data name given to readAll, found or not
   std::vector<std::string> replaceCalls;  // every data name given to replace, refused or not
   bool failReplace = false;               // makes every replace fail, leaving the files as they are
 

@@ -93,6 +93,14 @@ int32_t GetDesktopBitDepth() {
 
 int32_t WorkSpriteSize() { return std::max(screenWidth, screenHeight); }
 
+bool ScreenSizeFits(int32_t width, int32_t height) {
+  if (width < 1 || height < 1) return false;
+  const int64_t side = std::max(width, height);
+  const int64_t square = side * side;  // at most 2^62, and width x height is no more than it
+  return square <= kMaxScreenPixels &&
+         (1 + kWorkSprites) * int64_t{width} * height + square <= kMaxScreenPixels;
+}
+
 int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   if (width == -1) {
     width = Engine::windowWidth;
@@ -117,6 +125,9 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   displayBpp = displayBpp == 32 ? 32 : 16;
   screenFormat = displayBpp == 32 ? platform::kFormatX8R8G8B8 : platform::kFormat565;
 
+  // The game size comes from the scene file: one that no machine can hold is refused before the
+  // first surface is made.
+  if (!ScreenSizeFits(width, height)) return Fail("裏画面が生成できません");
   backBuffer = platform::Surface::create(width, height, screenFormat);
   if (!backBuffer) return Fail("裏画面が生成できません");
   drawTarget = backBuffer.get();

@@ -15,12 +15,24 @@ namespace elDraw {
 // Started at the end of a successful set-up (sound, music, input, fonts); none while it is null.
 inline void (*startDevices)() = nullptr;
 
+// The most pixels that the surfaces of one game size may hold together: the back buffer, the four
+// work sprites and the square scratch sprite of the longer side (WorkSpriteSize). 2^27 pixels are
+// 512 MB at 32 bits, which a machine that can run such a game has: a 3840 x 2160 game needs 56M of
+// them and a 5120 x 2880 desktop-sized one 100M; 7680 x 4320 (225M) and 16384 x 16384 (1.6G, some
+// 6 GB) are refused, and so is 16384 x 1 for its 16384 x 16384 scratch sprite.
+inline constexpr int64_t kMaxScreenPixels = int64_t{1} << 27;
+
+// Whether a game of width x height can have its surfaces: both sides at least 1 and all its
+// surfaces within kMaxScreenPixels.
+bool ScreenSizeFits(int32_t width, int32_t height);
+
 // Brings the display up over platform::services().window, which the entry point has opened: width
 // and height are the game size (-1 for the window's client size); mode 1 or 3 leaves memory placement
 // to the display (no difference here). 1 on success; 0 after the failure's message. The depth is
 // displayBpp (draw_state.h); the window is the one the entry point decided (core/runtime.h:
 // Engine::popupWindow, Engine::desktopSized, Engine::windowWidth/windowHeight,
-// Engine::scaledWidth/scaledHeight).
+// Engine::scaledWidth/scaledHeight). A size that
+// ScreenSizeFits refuses fails as a back buffer that cannot be made, before any surface exists.
 int32_t Screen(int32_t width, int32_t height, int32_t mode);
 
 // Takes the display down: every sprite, the back buffer; minimises a full-screen or desktop-sized

@@ -217,8 +217,6 @@ int line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t
   return 1;
 }
 
-// Radii up to this walk the whole octant step by step; beyond it only the visible stretches are walked.
-constexpr int64_t kWalkWholeRadius = 1 << 16;
 
 struct Interval {
   int64_t first, end;  // steps first..end-1
@@ -307,7 +305,7 @@ int ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int3
       put(cx + p, cy + b), put(cx - p, cy + b), put(cx + p, cy - b), put(cx - p, cy - b);
     }
   };
-  if (R <= kWalkWholeRadius) {
+  if (R <= kEllipseWholeWalkRadius) {
     int64_t a = 0, b = R, error = R;
     do {
       plot(a, b);

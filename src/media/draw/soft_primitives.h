@@ -35,6 +35,10 @@ int Line16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32
 int Line32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
 int AddLine16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
 int AddLine32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
+// Ellipses whose larger radius is at most this walk the whole octant step by step, eight points a
+// step, visible or not; beyond it only the visible stretches are walked.
+inline constexpr int64_t kEllipseWholeWalkRadius = 1 << 16;
+
 int Ellipse16(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
 int Ellipse32(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t clipEach);
 
