@@ -112,8 +112,8 @@ struct Turn {
 // offset. Main thread only, like the rest of the blitters' work values.
 constexpr int kZoomTableSize = 4096;
 constexpr int32_t kOutside = INT32_MIN;
-int32_t zoomColumn[kZoomTableSize];
-int32_t zoomRow[kZoomTableSize];
+int32_t zoomColumn[kZoomTableSize + kernels::kQuotientTablePadding];
+int32_t zoomRow[kZoomTableSize + kernels::kQuotientTablePadding];
 
 // Smallest and largest U / 360 (or V / 360) over the visible box: the mapping is linear, so they lie
 // at its corners.
@@ -195,11 +195,6 @@ void columnsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t 
   first = std::max(first, cl + a);
   end = std::min(end, cl + b + 1);
 }
-
-// Below this bound on |U| and |V|, U / 360 taken in single precision and truncated is the integer
-// quotient: U converts exactly, and a quotient that is not whole lies at least 1/360 from the nearest
-// whole number, more than the rounding error of a quotient below 2^24 / 360.
-constexpr int64_t kFloatQuotientReach = int64_t{1} << 24;
 
 // The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
 // the linear U and V, so the inner loop has no bounds test.
@@ -293,7 +288,7 @@ int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, fl
       zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
       if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
     }
-    const bool wide = blitWideVectors && reach < kFloatQuotientReach;
+    const bool wide = blitWideVectors && reach < kernels::kReciprocalQuotientReach;
     if (quMin <= quMax && qvMin <= qvMax)
       turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, wide, op);
     return 1;
