@@ -145,6 +145,34 @@ void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, in
   BltOpaque(x, y, 0, 0, 0, width, height);
 }
 
+void BltStretchThrough(int32_t scratchSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                       int32_t sy2, int32_t width, int32_t height, bool keyed) {
+  platform::Surface* src = ObjectSurface(slot);
+  const platform::Surface* scratch = ObjectSurface(scratchSlot);
+  if (src == nullptr || scratch == nullptr || drawTarget == nullptr) return;
+  // The copy's clipping, as clippedCopy does it for the corner of the scratch sprite.
+  const platform::Rect& clip = clipRect;
+  int64_t X = x, Y = y, a1 = 0, b1 = 0, a2 = width, b2 = height;
+  if (X + (a2 - a1) > clip.right) a2 = a1 + (clip.right - X);
+  if (Y + (b2 - b1) > clip.bottom) b2 = b1 + (clip.bottom - Y);
+  if (X < clip.left) {
+    a1 += clip.left - X;
+    X = clip.left;
+  }
+  if (Y < clip.top) {
+    b1 += clip.top - Y;
+    Y = clip.top;
+  }
+  if (a2 < a1 || b2 < b1) return;
+  if (!fitsInt32(X) || !fitsInt32(Y) || !fitsInt32(a1) || !fitsInt32(b1) || !fitsInt32(a2) || !fitsInt32(b2)) return;
+  const platform::Rect part{static_cast<int32_t>(a1), static_cast<int32_t>(b1), static_cast<int32_t>(a2),
+                            static_cast<int32_t>(b2)};
+  const bool withKey = keyed && scratch->hasColorKey();
+  afterCopy(platform::copyStretched(*drawTarget, static_cast<int32_t>(X), static_cast<int32_t>(Y), *src,
+                                    platform::Rect{sx1, sy1, sx2, sy2}, width, height, part, withKey,
+                                    scratch->colorKey()));
+}
+
 void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   platform::Surface* dst = ObjectSurface(slot);
   if (dst == nullptr || drawTarget == nullptr) return;

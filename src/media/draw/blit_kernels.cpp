@@ -430,9 +430,26 @@ __attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* sour
     groupU += 8 * C;
     groupV += 8 * S;
   }
-  if (i < n)
+  if (i == n) return;
+  if constexpr (sizeof(P) == 4) {
+    // The last one to seven pixels as one masked group: lanes past the span read and write nothing, and
+    // the smallest quotient is taken among the lanes in it.
+    const int32_t m = static_cast<int32_t>(n - i);
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
+    const int32_t lastU = C >= 0 ? 0 : (m - 1) * C, lastV = S >= 0 ? 0 : (m - 1) * S;
+    const __m256i qu = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(u), inv));
+    const __m256i qv = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), inv));
+    const __m256i column = lookUp8(columns, uFirst, qu, quotient360(groupU + lastU));
+    const __m256i row = lookUp8(rows, vFirst, qv, quotient360(groupV + lastV));
+    const __m256i s8 = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(source),
+                                                   _mm256_add_epi32(row, column), in, 4);
+    int* const at = reinterpret_cast<int*>(d + i);
+    const __m256i d8 = _mm256_maskload_epi32(at, in);
+    _mm256_maskstore_epi32(at, in, _mm256_blendv_epi8(op8<P>(o, s8, d8), d8, _mm256_cmpeq_epi32(s8, zero)));
+  } else {
     turnSpan<P>(d + i, n - i, source, U + C * static_cast<int32_t>(i), V + S * static_cast<int32_t>(i), C, S, tables,
                 o);
+  }
 }
 #else
 template <typename P, typename Op>
