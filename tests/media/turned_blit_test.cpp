@@ -47,7 +47,11 @@ TEST_P(TurnedBlitOracle, EveryAngleAndZoomGivesTheOldWalksPixels) {
   const uint32_t all = wide ? 0xFFFFFFFFu : 0xFFFFu;
   const float zooms[] = {0.25f, 0.5f, 0.77f, 1.0f, 1.25f, 1.5f, 2.0f, 3.3f};
   uint32_t seed = 2024;
-  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  // The generator's high half, turned down: its low bits alone repeat with short periods.
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 16) | (seed << 16);
+  };
   const bool detected = elDraw::blitWideVectors;
   for (int deg = 0; deg < 360; ++deg)
     for (float zoom : zooms) {
