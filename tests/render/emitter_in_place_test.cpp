@@ -125,3 +125,32 @@ INSTANTIATE_TEST_SUITE_P(Depths, AdditiveInPlace,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The additive pixel's byte-wise sum on the 8-8-8 layout against the per-channel sum it stands for.
+TEST(AdditivePixel, ByteWiseSumIsThePerChannelSum) {
+  probe::DrawScene scene(platform::kFormatX8R8G8B8, 16, 16);
+  Seeded rnd{77};
+  for (int round = 0; round < 20000; ++round) {
+    const int x = rnd.in(0, 15), y = rnd.in(0, 15);
+    // Pixels with stray top bits and channels near the top, colours with stray high bits.
+    const uint32_t before = rnd.next() % 4 == 0 ? rnd.next() | 0x00F0F0F0u : rnd.next();
+    const uint32_t color = rnd.next() % 3 == 0 ? rnd.next() | 0xC0C0C0u : rnd.next();
+    probe::set(*scene.target, x, y, before);
+    ASSERT_NE(elDraw::LockTarget32(), 0);
+    ASSERT_EQ(elDraw::AddPixel32(x, y, color), 1);
+    elDraw::UnlockTarget();
+    // Each channel's value plus the colour's component scaled to it, at most the maximum.
+    uint32_t want = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t comp = (((color >> (8 * c)) & 0xFFu) * 256u) >> 8;
+      const uint32_t shift = platform::kFormatX8R8G8B8.shift[c];
+      const uint32_t v = ((before >> shift) & 0xFFu) + comp;
+      want |= (v > 0xFFu ? 0xFFu : v) << shift;
+    }
+    ASSERT_EQ(probe::get(*scene.target, x, y), want) << std::hex << before << " + " << color;
+  }
+}
+
+}  // namespace
