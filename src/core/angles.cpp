@@ -67,21 +67,24 @@ void BuildTables(uint8_t* grid, int32_t n, int32_t r) {
 
 void BuildAllTables() {
   // The grids as BuildTables fills them one by one, with each cell's arctangent taken once for all
-  // five, its rounding without a change of rounding mode, and the sine tables once: the same bytes at a
-  // fifth of the arctangents.
+  // five (and once for a cell and its mirror), its rounding without a change of rounding mode, and the
+  // sine tables once: the same bytes at a tenth of the arctangents.
   uint8_t* const grids[5] = {DirGrid128, DirGrid64, DirGrid32, DirGrid16, DirGrid8};
   constexpr int32_t kDirections[5] = {128, 64, 32, 16, 8};
   long double k[5];
   for (int g = 0; g < 5; ++g) k[g] = kPi / (kDirections[g] * 0.5L);
+  // The arctangent is odd in u, and so are the quotient and the rounding: the cell at -u takes the
+  // negated direction of the cell at u.
   constexpr int32_t r = kGridRadius;
-  int32_t i = 0;
-  for (int32_t v = r - 1; v >= -(r - 1); --v) {
-    for (int32_t u = -(r - 1); u <= r - 1; ++u, ++i) {
+  int32_t row = 0;
+  for (int32_t v = r - 1; v >= -(r - 1); --v, row += kGridSide) {
+    const int32_t centre = row + (r - 1);
+    for (int32_t u = 0; u <= r - 1; ++u) {
       const long double t = std::atan2(static_cast<long double>(u), static_cast<long double>(v));
       for (int g = 0; g < 5; ++g) {
-        int32_t d = RoundedHalfAway(t / k[g]);
-        if (d < 0) d += kDirections[g];
-        grids[g][i] = static_cast<uint8_t>(d);
+        const int32_t d = RoundedHalfAway(t / k[g]), n = kDirections[g];
+        grids[g][centre + u] = static_cast<uint8_t>(d < 0 ? d + n : d);
+        grids[g][centre - u] = static_cast<uint8_t>(-d < 0 ? n - d : -d);
       }
     }
   }
