@@ -46,12 +46,8 @@ TEST_P(TurnedBlitOracle, EveryAngleAndZoomGivesTheOldWalksPixels) {
   const int TW = 61, TH = 47;
   const uint32_t all = wide ? 0xFFFFFFFFu : 0xFFFFu;
   const float zooms[] = {0.25f, 0.5f, 0.77f, 1.0f, 1.25f, 1.5f, 2.0f, 3.3f};
-  uint32_t seed = 2024;
-  // The generator's high half, turned down: its low bits alone repeat with short periods.
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 16) | (seed << 16);
-  };
+  probe::Seeded rnd{2024};
+  auto next = [&] { return rnd.next(); };
   const bool detected = elDraw::blitWideVectors;
   for (int deg = 0; deg < 360; ++deg)
     for (float zoom : zooms) {

@@ -16,6 +16,7 @@ namespace {
 
 using platform::PixelFormat;
 using probe::RenderScene;
+using probe::Seeded;
 
 struct Form {
   const char* name;
@@ -24,16 +25,6 @@ struct Form {
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 class DrawTypeOracle : public ::testing::TestWithParam<Form> {};
-
-struct Seeded {
-  uint32_t seed;
-  // The generator's low bits repeat with short periods; its high half, turned down, does not.
-  uint32_t next() {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 16) | (seed << 16);
-  }
-  int in(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-};
 
 // Every pixel of a surface, row by row.
 std::vector<uint32_t> Pixels(const platform::Surface& s) {

@@ -20,6 +20,7 @@
 namespace {
 
 using probe::RenderScene;
+using probe::Seeded;
 
 struct Form {
   const char* name;
@@ -34,16 +35,6 @@ class AdditiveInPlace : public ::testing::TestWithParam<Form> {
     Emitter::drawAdditiveInPlace = true;
     Engine::use32BitColor = 0;
   }
-};
-
-// The generator's high half, turned down: its low bits alone repeat with short periods.
-struct Seeded {
-  uint32_t seed;
-  uint32_t next() {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 16) | (seed << 16);
-  }
-  int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
 };
 
 TEST_P(AdditiveInPlace, EveryFrameGivesTheRoundTripsPixels) {

@@ -341,6 +341,17 @@ __attribute__((target("avx2"))) inline __m256i lookUp8(const int32_t* table, int
   return _mm256_permutevar8x32_epi32(eight, _mm256_sub_epi32(q, _mm256_set1_epi32(qLow)));
 }
 
+// Channel c of eight source and eight destination pixels in 32-bit lanes, with its shift and maximum.
+struct Channel8 {
+  __m128i count;
+  __m256i max, s, d;
+  __attribute__((target("avx2"))) Channel8(const Channels& ch, int c, __m256i s8, __m256i d8)
+      : count(_mm_cvtsi32_si128(static_cast<int>(ch.shift[c]))),
+        max(_mm256_set1_epi32(static_cast<int>(ch.max[c]))),
+        s(_mm256_and_si256(_mm256_srl_epi32(s8, count), max)),
+        d(_mm256_and_si256(_mm256_srl_epi32(d8, count), max)) {}
+};
+
 // The op on eight pixels widened to 32-bit lanes, exactly as its per-pixel form gives them; the
 // source-zero rule is the caller's. The conversions truncate as x86 does, which is what truncX86 gives,
 // so an op's in-range and out-of-range forms are one vector form.
@@ -354,12 +365,9 @@ __attribute__((target("avx2"))) inline __m256i op8(const AlphaOp<P, InRange>& o,
   const __m256 va = _mm256_set1_ps(o.a), vb = _mm256_set1_ps(o.b);
   __m256i out = _mm256_setzero_si256();
   for (int c = 0; c < 3; ++c) {
-    const __m128i count = _mm_cvtsi32_si128(static_cast<int>(o.ch.shift[c]));
-    const __m256i mx = _mm256_set1_epi32(static_cast<int>(o.ch.max[c]));
-    const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
-    const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
-    const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dc), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(sc), va));
-    out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(_mm256_cvttps_epi32(f), mx), count));
+    const Channel8 k(o.ch, c, s8, d8);
+    const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k.d), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(k.s), va));
+    out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(_mm256_cvttps_epi32(f), k.max), k.count));
   }
   return out;
 }
@@ -369,12 +377,9 @@ __attribute__((target("avx2"))) inline __m256i op8(const AddScaledOp<P, InRange>
   const __m256 va = _mm256_set1_ps(o.a);
   __m256i out = _mm256_setzero_si256();
   for (int c = 0; c < 3; ++c) {
-    const __m128i count = _mm_cvtsi32_si128(static_cast<int>(o.ch.shift[c]));
-    const __m256i mx = _mm256_set1_epi32(static_cast<int>(o.ch.max[c]));
-    const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(s8, count), mx);
-    const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(d8, count), mx);
-    const __m256i sum = _mm256_add_epi32(dc, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sc), va)));
-    out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(sum, mx), count));
+    const Channel8 k(o.ch, c, s8, d8);
+    const __m256i sum = _mm256_add_epi32(k.d, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(k.s), va)));
+    out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(sum, k.max), k.count));
   }
   return out;
 }
