@@ -4,6 +4,8 @@
 // alpha 0 there and 0xFF elsewhere, which composites identically under OVER and ADD.
 #include <benchmark/benchmark.h>
 
+#include "bench_frames.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -185,16 +187,6 @@ void Ours16_Half(benchmark::State& state) {
   });
 }
 
-BENCHMARK(Ours_AlphaBlend)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_Half)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours16_Half)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours16_AlphaBlend)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours16_Additive)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours16_RotateZoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_Additive)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_RotateZoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_KeyedCopy)->Unit(benchmark::kMillisecond);
-
 #ifdef TOVEK_HAVE_PIXMAN
 struct PixmanScene {
   pixman_image_t* dst;
@@ -271,10 +263,31 @@ void Pixman_KeyedCopy(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Pixman_AlphaBlend)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pixman_Additive)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pixman_RotateZoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pixman_KeyedCopy)->Unit(benchmark::kMillisecond);
+#endif
+
+// Each of ours right before pixman's doing the same, so that the two run side by side in one process
+// and a machine whose load changes from minute to minute weighs on both alike.
+#define TOVEK_BLIT_BENCH(name) BENCHMARK(name)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond)
+TOVEK_BLIT_BENCH(Ours_AlphaBlend);
+#ifdef TOVEK_HAVE_PIXMAN
+TOVEK_BLIT_BENCH(Pixman_AlphaBlend);
+#endif
+TOVEK_BLIT_BENCH(Ours_Half);
+TOVEK_BLIT_BENCH(Ours16_Half);
+TOVEK_BLIT_BENCH(Ours16_AlphaBlend);
+TOVEK_BLIT_BENCH(Ours16_Additive);
+TOVEK_BLIT_BENCH(Ours16_RotateZoom);
+TOVEK_BLIT_BENCH(Ours_Additive);
+#ifdef TOVEK_HAVE_PIXMAN
+TOVEK_BLIT_BENCH(Pixman_Additive);
+#endif
+TOVEK_BLIT_BENCH(Ours_RotateZoom);
+#ifdef TOVEK_HAVE_PIXMAN
+TOVEK_BLIT_BENCH(Pixman_RotateZoom);
+#endif
+TOVEK_BLIT_BENCH(Ours_KeyedCopy);
+#ifdef TOVEK_HAVE_PIXMAN
+TOVEK_BLIT_BENCH(Pixman_KeyedCopy);
 #endif
 
 }  // namespace

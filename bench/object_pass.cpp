@@ -3,6 +3,8 @@
 // scrolls, at 16 and 32 bits. A frame has 16.7 ms; the pass should take well under a quarter of it.
 #include <benchmark/benchmark.h>
 
+#include "bench_frames.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -135,16 +137,16 @@ void BM_OneType32(benchmark::State& s) {
   Run(s, platform::kFormatX8R8G8B8, true, false, static_cast<int32_t>(s.range(0)));
 }
 
-BENCHMARK(BM_WholePass16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholePass32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedLayer16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedLayer32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpritesOnly16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpritesOnly32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TileMapOnly16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TileMapOnly32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneType16)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneType32)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePass16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePass32)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedLayer16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedLayer32)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesOnly16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesOnly32)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileMapOnly16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileMapOnly32)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneType16)->Apply(bench::FixedFrames)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneType32)->Apply(bench::FixedFrames)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,20 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 // Halves away from zero, then truncation toward zero.
 long double RoundHalfAway(long double t) { return t >= 0 ? std::truncl(t + 0.5L) : std::truncl(t - 0.5L); }
 
+// RoundHalfAway(t) as an integer, for |t| far below 2^52: truncating in extended precision switches
+// the x87 rounding mode twice a value, which costs more than the arithmetic. The double nearest to the
+// magnitude truncates in the vector unit instead; it can lie across an integer from the exact value
+// only by rounding, which one exact comparison each way puts right.
+int32_t RoundedHalfAway(long double t) {
+  const long double z = (t >= 0 ? t : -t) + 0.5L;
+  int64_t a = static_cast<int64_t>(static_cast<double>(z));
+  if (static_cast<long double>(a) > z)
+    --a;
+  else if (static_cast<long double>(a + 1) <= z)
+    ++a;
+  return static_cast<int32_t>(t >= 0 ? a : -a);
+}
+
 }  // namespace
 
 double SinTable256[kSin256Size];
@@ -52,11 +66,29 @@ void BuildTables(uint8_t* grid, int32_t n, int32_t r) {
 }
 
 void BuildAllTables() {
-  BuildTables(DirGrid128, 128, kGridRadius);
-  BuildTables(DirGrid64, 64, kGridRadius);
-  BuildTables(DirGrid32, 32, kGridRadius);
-  BuildTables(DirGrid16, 16, kGridRadius);
-  BuildTables(DirGrid8, 8, kGridRadius);
+  // The grids as BuildTables fills them one by one, with each cell's arctangent taken once for all
+  // five (and once for a cell and its mirror), its rounding without a change of rounding mode, and the
+  // sine tables once: the same bytes at a tenth of the arctangents.
+  uint8_t* const grids[5] = {DirGrid128, DirGrid64, DirGrid32, DirGrid16, DirGrid8};
+  constexpr int32_t kDirections[5] = {128, 64, 32, 16, 8};
+  long double k[5];
+  for (int g = 0; g < 5; ++g) k[g] = kPi / (kDirections[g] * 0.5L);
+  // The arctangent is odd in u, and so are the quotient and the rounding: the cell at -u takes the
+  // negated direction of the cell at u.
+  constexpr int32_t r = kGridRadius;
+  int32_t row = 0;
+  for (int32_t v = r - 1; v >= -(r - 1); --v, row += kGridSide) {
+    const int32_t centre = row + (r - 1);
+    for (int32_t u = 0; u <= r - 1; ++u) {
+      const long double t = std::atan2(static_cast<long double>(u), static_cast<long double>(v));
+      for (int g = 0; g < 5; ++g) {
+        const int32_t d = RoundedHalfAway(t / k[g]), n = kDirections[g];
+        grids[g][centre + u] = static_cast<uint8_t>(d < 0 ? d + n : d);
+        grids[g][centre - u] = static_cast<uint8_t>(-d < 0 ? n - d : -d);
+      }
+    }
+  }
+  BuildTables(nullptr, 0, 0);
 }
 
 namespace {

@@ -63,7 +63,8 @@ extern const DirVec<8> DirVec8;
 // calls it once per grid, with r = 128.
 void BuildTables(uint8_t* grid, int32_t n, int32_t r);
 
-// Builds the five grids and the sine tables, as the engine start-up does.
+// Builds the five grids and the sine tables, as the engine start-up does: the bytes of BuildTables for
+// each grid, in one pass over the cells.
 void BuildAllTables();
 
 // The direction of (dx, dy), to the nearest unit (halves away from zero).

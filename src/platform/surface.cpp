@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -18,10 +22,68 @@ bool nonEmptyInside(const Surface& s, const Rect& r) {
 
 uint32_t widthMask(uint32_t bytesPerPixel) { return bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu; }
 
+#if defined(__x86_64__)
+const bool hasAvx2 = [] {
+  __builtin_cpu_init();  // this runs during static initialisation
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// A keyed copy between two surfaces, 32 bytes at a time: compare with the key, keep the destination
+// where equal; each row's last pixels one by one.
+template <typename P>
+__attribute__((target("avx2"))) void keyedRowsAvx2(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits,
+                                                   int32_t srcPitch, int32_t w, int32_t h, P key) {
+  constexpr int32_t kGroup = 32 / static_cast<int32_t>(sizeof(P));
+  const __m256i k = sizeof(P) == 4 ? _mm256_set1_epi32(static_cast<int32_t>(key))
+                                   : _mm256_set1_epi16(static_cast<int16_t>(key));
+  for (int32_t row = 0; row < h; ++row) {
+    P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(row) * dstPitch);
+    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(row) * srcPitch);
+    int32_t x = 0;
+    for (; x + kGroup <= w; x += kGroup) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+      const __m256i keep = sizeof(P) == 4 ? _mm256_cmpeq_epi32(v, k) : _mm256_cmpeq_epi16(v, k);
+      const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_blendv_epi8(v, old, keep));
+    }
+    for (; x < w; ++x) {
+      const P v = s[x];
+      d[x] = v != key ? v : d[x];
+    }
+  }
+}
+
+// The leading whole groups of eight of a stretched row of 32-bit pixels: d[i] takes s[columns[i]], by
+// one gather per group, or keeps its value where that equals the key (keyed). Returns the pixels done.
+__attribute__((target("avx2"))) int32_t stretchedGroups(uint32_t* d, const uint32_t* s, const int32_t* columns,
+                                                        int32_t w, bool keyed, uint32_t key) {
+  const __m256i k = _mm256_set1_epi32(static_cast<int32_t>(key));
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x));
+    __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4);
+    if (keyed)
+      v = _mm256_blendv_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x)), _mm256_cmpeq_epi32(v, k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), v);
+  }
+  return x;
+}
+#else
+const bool hasAvx2 = false;
+template <typename P>
+void keyedRowsAvx2(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t, P) {}
+int32_t stretchedGroups(uint32_t*, const uint32_t*, const int32_t*, int32_t, bool, uint32_t) { return 0; }
+#endif
+
 template <typename P>
 void copyRows(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_t srcPitch, int32_t w,
               int32_t h, bool keyed, P key, bool sameSurface) {
   const size_t rowBytes = static_cast<size_t>(w) * sizeof(P);
+  // Groups only between two surfaces: within one, a group could read pixels it has just written.
+  if (keyed && hasAvx2 && !sameSurface) {
+    keyedRowsAvx2(dstBits, dstPitch, srcBits, srcPitch, w, h, key);
+    return;
+  }
   // Within one surface, walk rows bottom-up when the destination lies below the source, and columns
   // right to left when it lies to the right on the same rows, so that every pixel is read before it is
   // overwritten.
@@ -90,6 +152,40 @@ void stretchRows(uint8_t* dstBits, int32_t dstPitch, int32_t dw, int32_t dh, con
     }
     const int32_t* columns = stretchColumns;
     for (int32_t x = 0; x < dw; ++x) d[x] = s[columns[x]];
+  }
+}
+
+// Rows `part` of srcRect stretched to width x height, put at d: each pixel the one stretchRows would
+// have put at that place of the whole stretched picture; with keyed, pixels equal to key left out.
+template <typename P>
+void stretchPart(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_t srcPitch, int32_t sw,
+                 int32_t sh, int32_t width, int32_t height, const Rect& part, bool keyed, P key) {
+  const int32_t pw = part.right - part.left, ph = part.bottom - part.top;
+  // Column part.left + i takes floor((part.left + i) * sw / width): the first by one division, the
+  // rest stepped; rows likewise.
+  RatioStep col(sw, width);
+  col.q = static_cast<int32_t>(static_cast<int64_t>(part.left) * sw / width);
+  col.r = static_cast<int32_t>(static_cast<int64_t>(part.left) * sw % width);
+  for (int32_t i = 0; i < pw; ++i, col.next()) stretchColumns[i] = col.q;
+  RatioStep row(sh, height);
+  row.q = static_cast<int32_t>(static_cast<int64_t>(part.top) * sh / height);
+  row.r = static_cast<int32_t>(static_cast<int64_t>(part.top) * sh % height);
+  const int32_t* columns = stretchColumns;
+  for (int32_t y = 0; y < ph; ++y, row.next()) {
+    P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(y) * dstPitch);
+    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(row.q) * srcPitch);
+    int32_t i = 0;
+    // 32-bit pixels in groups; a gather of 16-bit pixels would read past the last one of a surface.
+    if constexpr (sizeof(P) == 4)
+      if (hasAvx2) i = stretchedGroups(d, s, columns, pw, keyed, key);
+    if (!keyed) {
+      for (; i < pw; ++i) d[i] = s[columns[i]];
+      continue;
+    }
+    for (; i < pw; ++i) {
+      const P v = s[columns[i]];
+      d[i] = v != key ? v : d[i];
+    }
   }
 }
 
@@ -192,6 +288,35 @@ SurfaceResult stretch(Surface& dst, const Rect& dstRect, Surface& src, const Rec
     stretchRows<uint16_t>(d, dst.pitch(), dw, dh, s, src.pitch(), sw, sh);
   else
     stretchRows<uint32_t>(d, dst.pitch(), dw, dh, s, src.pitch(), sw, sh);
+  return SurfaceResult::ok;
+}
+
+SurfaceResult copyStretched(Surface& dst, int32_t x, int32_t y, Surface& src, const Rect& srcRect, int32_t width,
+                            int32_t height, const Rect& part, bool keyed, uint32_t key) {
+  if (dst.isLost() || src.isLost()) return SurfaceResult::lost;
+  if (dst.busy() || src.busy()) return SurfaceResult::busy;
+  if (dst.format().bytesPerPixel != src.format().bytesPerPixel) return SurfaceResult::wrongFormat;
+  if (!nonEmptyInside(src, srcRect) || width < 1 || height < 1 || width > Surface::kMaxSide ||
+      height > Surface::kMaxSide)
+    return SurfaceResult::invalidRect;
+  // The part must be a non-empty piece of the stretched picture, and land wholly inside dst.
+  if (part.left < 0 || part.top < 0 || part.left >= part.right || part.top >= part.bottom || part.right > width ||
+      part.bottom > height)
+    return SurfaceResult::invalidRect;
+  const int32_t pw = part.right - part.left, ph = part.bottom - part.top;
+  if (x < 0 || y < 0 || static_cast<int64_t>(x) + pw > dst.width() || static_cast<int64_t>(y) + ph > dst.height())
+    return SurfaceResult::invalidRect;
+  // A picture stretched from the surface it lands on would read pixels it has just written.
+  if (&dst == &src) return SurfaceResult::invalidRect;
+  const int32_t bpp = static_cast<int32_t>(src.format().bytesPerPixel);
+  uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(y) * dst.pitch() + x * bpp;
+  const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
+  const int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+  if (bpp == 2)
+    stretchPart<uint16_t>(d, dst.pitch(), s, src.pitch(), sw, sh, width, height, part, keyed,
+                          static_cast<uint16_t>(key));
+  else
+    stretchPart<uint32_t>(d, dst.pitch(), s, src.pitch(), sw, sh, width, height, part, keyed, key);
   return SurfaceResult::ok;
 }
 

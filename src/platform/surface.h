@@ -149,6 +149,8 @@ class Surface {
   friend SurfaceResult copy(Surface&, int32_t, int32_t, Surface&, const Rect&, CopyKey);
   friend SurfaceResult stretch(Surface&, const Rect&, Surface&, const Rect&);
   friend SurfaceResult fill(Surface&, const Rect&, uint32_t);
+  friend SurfaceResult copyStretched(Surface&, int32_t, int32_t, Surface&, const Rect&, int32_t, int32_t, const Rect&,
+                                     bool, uint32_t);
   Surface() = default;
   uint8_t* bits_ = nullptr;
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
@@ -169,6 +171,14 @@ SurfaceResult copy(Surface& dst, int32_t x, int32_t y, Surface& src, const Rect&
 // source column srcRect.left + i * srcWidth / dstWidth (rows likewise). Same format; src may be dst only
 // when the rectangles do not overlap (otherwise invalidRect).
 SurfaceResult stretch(Surface& dst, const Rect& dstRect, Surface& src, const Rect& srcRect);
+
+// The piece `part` of srcRect stretched over width x height, put at (x, y) of dst: in one pass, what
+// stretching srcRect into a surface of width x height of its own and copying `part` of that to (x, y)
+// gives, with keyed leaving out the pixels equal to key (the scratch surface's key). invalidRect when
+// srcRect is empty or not wholly inside src, part is empty or leaves the stretched picture, the piece
+// does not land wholly inside dst, or src is dst.
+SurfaceResult copyStretched(Surface& dst, int32_t x, int32_t y, Surface& src, const Rect& srcRect, int32_t width,
+                            int32_t height, const Rect& part, bool keyed, uint32_t key);
 
 // Colour fill of rect with a raw pixel value (masked to the pixel width).
 SurfaceResult fill(Surface& dst, const Rect& rect, uint32_t raw);

@@ -37,6 +37,13 @@ bool NonEmptyInside(const platform::Surface& s, int32_t x1, int32_t y1, int32_t 
   return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2 && x2 <= s.width() && y2 <= s.height();
 }
 
+// Whether a stretch from `from` into `into` (rectangles already checked) goes through: neither lost nor
+// busy, one pixel width, two surfaces.
+bool StretchSucceeds(const platform::Surface& into, const platform::Surface& from) {
+  return &into != &from && !into.isLost() && !from.isLost() && !into.busy() && !from.busy() &&
+         into.format().bytesPerPixel == from.format().bytesPerPixel;
+}
+
 // How a picture lands on its destination, for the forms that differ only in that.
 enum class Put { Keyed, Opaque, Half, Add, Alpha, AddScaled };
 
@@ -73,7 +80,26 @@ void PlainBlit(int32_t n) {
 }
 
 // ---- Composed blends (4, 5, 20, 21): the background under the cell is fetched into the work sprite by
-// one fast copy, the cell is blended into it there, and the square goes back by another.
+// one fast copy, the cell is blended into it there, and the square goes back by another; or, where that
+// gives the same pixels, the cell is blended in place.
+
+// Whether the round trip through the work sprite gives exactly what blending the cell in place does:
+// the fetch takes the whole cell (within the game) from the target into a work sprite of the target's
+// depth, every pixel the put-back returns was fetched (the clip lies within the game, and so within
+// the target), and the blend touches no pixel outside the cell nor (in the work sprite) outside the
+// game. Then each pixel put back is the target's own, blended where the cell covers it.
+bool BlendsInPlace(const ObjectRecord& r, const platform::Surface& work) {
+  const platform::Surface* target = elDraw::drawTarget;
+  if (target == nullptr || target == &work || target->isLost() || target->busy() || work.isLost() || work.busy())
+    return false;
+  if (target->format().bytesPerPixel != work.format().bytesPerPixel) return false;
+  const int32_t gw = Engine::gameWidth, gh = Engine::gameHeight;
+  if (target->width() < gw || target->height() < gh) return false;
+  const platform::Rect& clip = elDraw::clipRect;
+  if (clip.left < 0 || clip.top < 0 || clip.right > gw || clip.bottom > gh) return false;
+  const int64_t dw = static_cast<int64_t>(r.dDrawX2) - r.dDrawX1, dh = static_cast<int64_t>(r.dDrawY2) - r.dDrawY1;
+  return dw <= r.cellW && dh <= r.cellH && r.cellW <= gw && r.cellH <= gh;
+}
 
 template <int32_t Bits, Put put>
 void Composed(int32_t n) {
@@ -89,6 +115,11 @@ void Composed(int32_t n) {
   // A cell larger than the work sprite cannot be fetched into it whole, and the square put back would
   // carry what an earlier draw left there: such a cell blends in place, which looks the same.
   if (r->cellW > work->width() || r->cellH > work->height()) {
+    PutRect<Bits, put>(x, y, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
+    return;
+  }
+
+  if (BlendsInPlace(*r, *work)) {
     PutRect<Bits, put>(x, y, factor, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2);
     return;
   }
@@ -122,14 +153,24 @@ void Stretched(int32_t n) {
   if (soft == nullptr || !NonEmptyInside(*soft, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2) ||
       !NonEmptyInside(*work, 0, 0, r->dSXsiz, r->dSYsiz))
     return;
-  {
-    elDraw::TargetScope into(work);
-    elDraw::BltStretch(0, 0, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2, r->dSXsiz, r->dSYsiz);
-  }
   const int64_t halfW = (static_cast<int64_t>(r->dSXsiz) - r->cellW) >> 1;
   const int64_t halfH = (static_cast<int64_t>(r->dSYsiz) - r->cellH) >> 1;
   const int32_t x = DrawPos(r->dXdwpos - static_cast<float>(halfW));
   const int32_t y = DrawPos(r->dYdwpos - static_cast<float>(halfH));
+  // The fast copies take the stretched picture straight from the cell wherever the stretch into the
+  // work sprite is sure to succeed: the same pixels land, and nothing reads what the work sprite
+  // would have kept.
+  if constexpr (put == Put::Keyed || put == Put::Opaque) {
+    if (elDraw::stretchCaps != 0 && StretchSucceeds(*work, *soft)) {
+      elDraw::BltStretchThrough(Engine::workSprite, x, y, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2,
+                                r->dSXsiz, r->dSYsiz, put == Put::Keyed);
+      return;
+    }
+  }
+  {
+    elDraw::TargetScope into(work);
+    elDraw::BltStretch(0, 0, slot, r->dDrawX1, r->dDrawY1, r->dDrawX2, r->dDrawY2, r->dSXsiz, r->dSYsiz);
+  }
   PutRect<Bits, put>(x, y, BlendFactor(r->dBlend), Engine::workSprite, 0, 0, r->dSXsiz, r->dSYsiz);
 }
 

@@ -19,6 +19,8 @@
 
 namespace Emitter {
 
+bool drawAdditiveInPlace = true;
+
 using Event::ParticleArrays;
 using Event::ParticlesOf;
 using Num::TruncToInt;
@@ -144,6 +146,22 @@ bool IsAdditiveType(int32_t t) { return t >= 20 && t <= 29; }
 Particle::DrawFn DrawHandler(int32_t t) {
   return static_cast<uint32_t>(t) < static_cast<uint32_t>(Particle::kDrawCount) ? Particle::ParticleDrawTable[t]
                                                                                   : nullptr;
+}
+
+// Whether an additive pass drawn straight onto the target gives the pixels of the round trip through
+// the work sprite (fetch the game area within the clip rectangle, draw there, put it back): the target
+// is the game's size, so the round trip's area is the clip rectangle on the target, which is where
+// every pixel primitive writes; the work sprite holds that area, and both lock and copy alike. Then
+// each pixel is read and written as it would be in the work sprite's copy of it.
+bool AddsInPlace() {
+  if (!drawAdditiveInPlace) return false;
+  platform::Surface* target = elDraw::drawTarget;
+  platform::Surface* work = Engine::workSprite != 0 ? elDraw::ObjectSurface(Engine::workSprite) : nullptr;
+  if (target == nullptr || work == nullptr || target == work) return false;
+  if (target->isLost() || target->busy() || work->isLost() || work->busy()) return false;
+  if (target->format().bytesPerPixel != work->format().bytesPerPixel) return false;
+  return target->width() == Engine::gameWidth && target->height() == Engine::gameHeight &&
+         work->width() >= Engine::gameWidth && work->height() >= Engine::gameHeight;
 }
 
 bool Lock() { return (Engine::use32BitColor != 0 ? elDraw::LockTarget32() : elDraw::LockTarget16()) != 0; }
@@ -404,7 +422,7 @@ void Update(int32_t n) {
   const bool sprite = IsSpriteType(type), additive = IsAdditiveType(type);
   if (borrow) {
     if (e->EventState == Event::State::Active) {
-      if (additive) {
+      if (additive && !AddsInPlace()) {
         elDraw::CopyTargetToObject(Engine::workSprite, 0, 0, Engine::gameWidth, Engine::gameHeight);
         {
           elDraw::TargetScope into(elDraw::ObjectSurface(Engine::workSprite));
@@ -419,7 +437,7 @@ void Update(int32_t n) {
     return;
   }
   if (b->motionType == 12) PrepareScratch(n, *b);
-  if (additive) {
+  if (additive && !AddsInPlace()) {
     elDraw::CopyTargetToObject(Engine::workSprite, 0, 0, Engine::gameWidth, Engine::gameHeight);
     {
       elDraw::TargetScope into(elDraw::ObjectSurface(Engine::workSprite));

@@ -8,6 +8,10 @@
 
 namespace Emitter {
 
+// Whether the additive draw types draw straight onto the target where that gives the pixels of their
+// round trip through the work sprite (on by default); tests turn it off to check the round trip.
+extern bool drawAdditiveInPlace;
+
 // Kind 15: one frame of a running emitter. Kind 16: drawing only.
 void Update(int32_t n);
 void UpdatePaused(int32_t n);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -116,4 +118,26 @@ TEST_F(AnglesTest, DirectionVectors) {
   EXPECT_EQ(Angle::DirVec16.dy[3], -3826);
   // Every set agrees with the finer ones where their directions coincide.
   for (int k = 0; k < 64; ++k) EXPECT_EQ(Angle::DirVec64.dx[k], Angle::DirVec128.dx[2 * k]);
+}
+
+// The start-up's one pass over the cells gives each grid the bytes of that grid built on its own, and
+// the sine tables as they were.
+TEST_F(AnglesTest, AllGridsInOnePassMatchEachGridBuiltAlone) {
+  struct Grid {
+    uint8_t* cells;
+    int32_t directions;
+  } const grids[] = {{Angle::DirGrid128, 128}, {Angle::DirGrid64, 64}, {Angle::DirGrid32, 32},
+                     {Angle::DirGrid16, 16},   {Angle::DirGrid8, 8}};
+  Angle::BuildAllTables();
+  std::vector<std::vector<uint8_t>> together;
+  for (const Grid& g : grids) together.emplace_back(g.cells, g.cells + Angle::kGridCells);
+  const std::vector<double> sin256(Angle::SinTable256, Angle::SinTable256 + Angle::kSin256Size);
+  const std::vector<double> sin4096(Angle::SinTable4096, Angle::SinTable4096 + Angle::kSin4096Size);
+  for (size_t g = 0; g < std::size(grids); ++g) {
+    std::vector<uint8_t> alone(Angle::kGridCells);
+    Angle::BuildTables(alone.data(), grids[g].directions, Angle::kGridRadius);
+    EXPECT_EQ(alone, together[g]) << grids[g].directions << " directions";
+  }
+  EXPECT_EQ(std::vector<double>(Angle::SinTable256, Angle::SinTable256 + Angle::kSin256Size), sin256);
+  EXPECT_EQ(std::vector<double>(Angle::SinTable4096, Angle::SinTable4096 + Angle::kSin4096Size), sin4096);
 }

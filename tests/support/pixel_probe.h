@@ -11,6 +11,18 @@
 
 namespace probe {
 
+// Seeded inputs for the tests that hold a fast path to the one it replaced: a linear congruential
+// generator whose high half is turned down, since its low bits alone repeat with short periods.
+struct Seeded {
+  uint32_t seed;
+  uint32_t next() {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 16) | (seed << 16);
+  }
+  // A whole number from lo to hi inclusive.
+  int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+};
+
 inline uint32_t get(const platform::Surface& s, int x, int y) {
   const uint8_t* p = s.data() + static_cast<ptrdiff_t>(y) * s.pitch() + x * static_cast<int>(s.format().bytesPerPixel);
   if (s.format().bytesPerPixel == 2) {

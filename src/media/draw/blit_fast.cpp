@@ -22,11 +22,11 @@ void afterCopy(platform::SurfaceResult r) {
   if (r == platform::SurfaceResult::lost) RestoreSurfaces();
 }
 
-// The clipped fast copy. 64-bit throughout: row effects and scripts pass positions far off screen.
-void clippedCopy(platform::Surface* dst, int64_t x, int64_t y, int32_t slot, int64_t sx1, int64_t sy1, int64_t sx2,
-                 int64_t sy2, platform::CopyKey key) {
-  platform::Surface* src = ObjectSurface(slot);
-  if (dst == nullptr || src == nullptr) return;
+// A copy's destination point and source rectangle cut by the clip rectangle, 64-bit throughout (row
+// effects and scripts pass positions far off screen): false when nothing is left, or when what is left
+// is out of int32 range and so cannot lie inside a surface.
+bool clipCopy(int64_t x, int64_t y, int64_t sx1, int64_t sy1, int64_t sx2, int64_t sy2, int32_t& outX, int32_t& outY,
+              platform::Rect& from) {
   const platform::Rect& clip = clipRect;
   if (x + (sx2 - sx1) > clip.right) sx2 = sx1 + (clip.right - x);
   if (y + (sy2 - sy1) > clip.bottom) sy2 = sy1 + (clip.bottom - y);
@@ -38,13 +38,25 @@ void clippedCopy(platform::Surface* dst, int64_t x, int64_t y, int32_t slot, int
     sy1 += clip.top - y;
     y = clip.top;
   }
-  if (sx2 < sx1 || sy2 < sy1) return;
-  // Whatever is still out of int32 range cannot lie inside a surface.
+  if (sx2 < sx1 || sy2 < sy1) return false;
   if (!fitsInt32(x) || !fitsInt32(y) || !fitsInt32(sx1) || !fitsInt32(sy1) || !fitsInt32(sx2) || !fitsInt32(sy2))
-    return;
-  const platform::Rect r{static_cast<int32_t>(sx1), static_cast<int32_t>(sy1), static_cast<int32_t>(sx2),
-                         static_cast<int32_t>(sy2)};
-  afterCopy(platform::copy(*dst, static_cast<int32_t>(x), static_cast<int32_t>(y), *src, r, key));
+    return false;
+  outX = static_cast<int32_t>(x);
+  outY = static_cast<int32_t>(y);
+  from = platform::Rect{static_cast<int32_t>(sx1), static_cast<int32_t>(sy1), static_cast<int32_t>(sx2),
+                        static_cast<int32_t>(sy2)};
+  return true;
+}
+
+// The clipped fast copy.
+void clippedCopy(platform::Surface* dst, int64_t x, int64_t y, int32_t slot, int64_t sx1, int64_t sy1, int64_t sx2,
+                 int64_t sy2, platform::CopyKey key) {
+  platform::Surface* src = ObjectSurface(slot);
+  if (dst == nullptr || src == nullptr) return;
+  int32_t at = 0, down = 0;
+  platform::Rect r;
+  if (!clipCopy(x, y, sx1, sy1, sx2, sy2, at, down, r)) return;
+  afterCopy(platform::copy(*dst, at, down, *src, r, key));
 }
 
 void keyedRow(int64_t x, int64_t y, int32_t slot, int32_t sx1, int64_t row, int32_t sx2) {
@@ -143,6 +155,20 @@ void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, in
   if (buffer == nullptr) return;
   platform::stretch(*buffer, platform::Rect{0, 0, width, height}, *src, from);
   BltOpaque(x, y, 0, 0, 0, width, height);
+}
+
+void BltStretchThrough(int32_t scratchSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                       int32_t sy2, int32_t width, int32_t height, bool keyed) {
+  platform::Surface* src = ObjectSurface(slot);
+  const platform::Surface* scratch = ObjectSurface(scratchSlot);
+  if (src == nullptr || scratch == nullptr || drawTarget == nullptr) return;
+  // The copy's clipping, as clippedCopy does it for the corner of the scratch sprite.
+  int32_t at = 0, down = 0;
+  platform::Rect part;
+  if (!clipCopy(x, y, 0, 0, width, height, at, down, part)) return;
+  const bool withKey = keyed && scratch->hasColorKey();
+  afterCopy(platform::copyStretched(*drawTarget, at, down, *src, platform::Rect{sx1, sy1, sx2, sy2}, width, height,
+                                    part, withKey, scratch->colorKey()));
 }
 
 void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -24,6 +24,11 @@ void BltRowJitter(int32_t x, int32_t y, int32_t amount, int32_t slot, int32_t sx
                   int32_t sy2);
 void BltStretch(int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
                 int32_t width, int32_t height);
+// What a stretch of the cell into the top-left corner of scratchSlot's sprite (width x height, which must
+// fit it and succeed there), then a clipped copy of that corner to (x, y) with the scratch sprite's key
+// (keyed) or without, puts on the draw target, done in one pass; the scratch sprite is left as it is.
+void BltStretchThrough(int32_t scratchSlot, int32_t x, int32_t y, int32_t slot, int32_t sx1, int32_t sy1, int32_t sx2,
+                       int32_t sy2, int32_t width, int32_t height, bool keyed);
 void CopyTargetToObject(int32_t slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Brings back lost surfaces: the draw target, the device's own buffers, the work sprites, and every

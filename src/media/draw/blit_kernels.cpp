@@ -325,42 +325,136 @@ void turnSpan(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C,
 }
 
 #if defined(__x86_64__)
-// The quotients and both table look-ups in vectors, the source reads and the op per pixel as in the
-// plain span.
+namespace {
+
+// trunc(U / 360) as U times the single-precision reciprocal of 360, truncated: for |U| below
+// kReciprocalQuotientReach this is the integer quotient of every U (a test walks them all), and a
+// product costs a fraction of a divide.
+const float kInv360 = 1.0f / 360.0f;
+inline int32_t quotient360(int32_t u) { return static_cast<int32_t>(static_cast<float>(u) * kInv360); }
+
+// The eight entries of table[q - first] for the eight quotients q of a group, which step by at most one
+// per lane (|C|, |S| <= 360), all one way: one load of the eight entries from the group's smallest
+// quotient on, then a permute. The tables have kQuotientTablePadding readable entries past their end.
+__attribute__((target("avx2"))) inline __m256i lookUp8(const int32_t* table, int32_t first, __m256i q, int32_t qLow) {
+  const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + (qLow - first)));
+  return _mm256_permutevar8x32_epi32(eight, _mm256_sub_epi32(q, _mm256_set1_epi32(qLow)));
+}
+
+// Channel c of eight source and eight destination pixels in 32-bit lanes, with its shift and maximum.
+struct Channel8 {
+  __m128i count;
+  __m256i max, s, d;
+  __attribute__((target("avx2"))) Channel8(const Channels& ch, int c, __m256i s8, __m256i d8)
+      : count(_mm_cvtsi32_si128(static_cast<int>(ch.shift[c]))),
+        max(_mm256_set1_epi32(static_cast<int>(ch.max[c]))),
+        s(_mm256_and_si256(_mm256_srl_epi32(s8, count), max)),
+        d(_mm256_and_si256(_mm256_srl_epi32(d8, count), max)) {}
+};
+
+// The op on eight pixels widened to 32-bit lanes, exactly as its per-pixel form gives them; the
+// source-zero rule is the caller's. The conversions truncate as x86 does, which is what truncX86 gives,
+// so an op's in-range and out-of-range forms are one vector form.
+template <typename P>
+__attribute__((target("avx2"))) inline __m256i op8(const CopyOp&, __m256i s8, __m256i) {
+  return s8;
+}
+
+template <typename P, bool InRange>
+__attribute__((target("avx2"))) inline __m256i op8(const AlphaOp<P, InRange>& o, __m256i s8, __m256i d8) {
+  const __m256 va = _mm256_set1_ps(o.a), vb = _mm256_set1_ps(o.b);
+  __m256i out = _mm256_setzero_si256();
+  for (int c = 0; c < 3; ++c) {
+    const Channel8 k(o.ch, c, s8, d8);
+    const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k.d), vb), _mm256_mul_ps(_mm256_cvtepi32_ps(k.s), va));
+    out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(_mm256_cvttps_epi32(f), k.max), k.count));
+  }
+  return out;
+}
+
+template <typename P, bool InRange>
+__attribute__((target("avx2"))) inline __m256i op8(const AddScaledOp<P, InRange>& o, __m256i s8, __m256i d8) {
+  const __m256 va = _mm256_set1_ps(o.a);
+  __m256i out = _mm256_setzero_si256();
+  for (int c = 0; c < 3; ++c) {
+    const Channel8 k(o.ch, c, s8, d8);
+    const __m256i sum = _mm256_add_epi32(k.d, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(k.s), va)));
+    out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_min_epu32(sum, k.max), k.count));
+  }
+  return out;
+}
+
+// The eight source pixels at the indices, widened to 32-bit lanes. 32-bit pixels in one gather; 16-bit
+// ones one by one, since a 32-bit read at the last pixel of a surface would leave its memory.
+template <typename P>
+__attribute__((target("avx2"))) inline __m256i sources8(const P* source, __m256i index) {
+  if constexpr (sizeof(P) == 4) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(source), index, 4);
+  } else {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    return _mm256_cvtepu16_epi32(_mm_setr_epi16(
+        static_cast<int16_t>(source[at[0]]), static_cast<int16_t>(source[at[1]]), static_cast<int16_t>(source[at[2]]),
+        static_cast<int16_t>(source[at[3]]), static_cast<int16_t>(source[at[4]]), static_cast<int16_t>(source[at[5]]),
+        static_cast<int16_t>(source[at[6]]), static_cast<int16_t>(source[at[7]])));
+  }
+}
+
+}  // namespace
+
+// The quotients by the reciprocal, both table look-ups by a load and a permute, the source pixels
+// fetched into a vector, and the op, the source-zero rule and the store eight pixels at a time.
 template <typename P, typename Op>
 __attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V,
                                                   int32_t C, int32_t S, const QuotientTables& tables, const Op& op) {
   const int32_t* const columns = tables.columns;
   const int32_t* const rows = tables.rows;
+  const int32_t uFirst = tables.uFirst, vFirst = tables.vFirst;
   const Op o = op;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(U), _mm256_mullo_epi32(lane, _mm256_set1_epi32(C)));
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(V), _mm256_mullo_epi32(lane, _mm256_set1_epi32(S)));
   const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(C) * 8u));
   const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(S) * 8u));
-  const __m256i uBase = _mm256_set1_epi32(tables.uFirst), vBase = _mm256_set1_epi32(tables.vFirst);
-  const __m256 k360 = _mm256_set1_ps(360.0f);
-  alignas(32) int32_t at[8];
+  const __m256 inv = _mm256_set1_ps(kInv360);
+  const __m256i zero = _mm256_setzero_si256();
+  // The group's smallest quotient is its first lane's when the step is not negative, else its last's.
+  const int32_t lowU = C >= 0 ? 0 : 7 * C, lowV = S >= 0 ? 0 : 7 * S;
+  int32_t groupU = U, groupV = V;
   int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i qu = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(u), k360));
-    const __m256i qv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(v), k360));
-    const __m256i column = _mm256_i32gather_epi32(columns, _mm256_sub_epi32(qu, uBase), 4);
-    const __m256i row = _mm256_i32gather_epi32(rows, _mm256_sub_epi32(qv, vBase), 4);
-    const __m256i index = _mm256_add_epi32(row, column);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    for (int k = 0; k < 8; ++k) {
-      const P s = source[at[k]];
-      const P dv = d[i + k];
-      const P keep = static_cast<P>(s == 0 ? ~P{0} : P{0});
-      d[i + k] = static_cast<P>((o(s, dv) & static_cast<P>(~keep)) | (dv & keep));
-    }
+    const __m256i qu = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(u), inv));
+    const __m256i qv = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), inv));
+    const __m256i column = lookUp8(columns, uFirst, qu, quotient360(groupU + lowU));
+    const __m256i row = lookUp8(rows, vFirst, qv, quotient360(groupV + lowV));
+    const __m256i s8 = sources8(source, _mm256_add_epi32(row, column));
+    const __m256i d8 = load8(d + i);
+    store8(d + i, _mm256_blendv_epi8(op8<P>(o, s8, d8), d8, _mm256_cmpeq_epi32(s8, zero)));
     u = _mm256_add_epi32(u, stepU);
     v = _mm256_add_epi32(v, stepV);
+    groupU += 8 * C;
+    groupV += 8 * S;
   }
-  if (i < n)
+  if (i == n) return;
+  if constexpr (sizeof(P) == 4) {
+    // The last one to seven pixels as one masked group: lanes past the span read and write nothing, and
+    // the smallest quotient is taken among the lanes in it.
+    const int32_t m = static_cast<int32_t>(n - i);
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
+    const int32_t lastU = C >= 0 ? 0 : (m - 1) * C, lastV = S >= 0 ? 0 : (m - 1) * S;
+    const __m256i qu = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(u), inv));
+    const __m256i qv = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), inv));
+    const __m256i column = lookUp8(columns, uFirst, qu, quotient360(groupU + lastU));
+    const __m256i row = lookUp8(rows, vFirst, qv, quotient360(groupV + lastV));
+    const __m256i s8 = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(source),
+                                                   _mm256_add_epi32(row, column), in, 4);
+    int* const at = reinterpret_cast<int*>(d + i);
+    const __m256i d8 = _mm256_maskload_epi32(at, in);
+    _mm256_maskstore_epi32(at, in, _mm256_blendv_epi8(op8<P>(o, s8, d8), d8, _mm256_cmpeq_epi32(s8, zero)));
+  } else {
     turnSpan<P>(d + i, n - i, source, U + C * static_cast<int32_t>(i), V + S * static_cast<int32_t>(i), C, S, tables,
                 o);
+  }
 }
 #else
 template <typename P, typename Op>

@@ -204,7 +204,11 @@ void turnSpan(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_t C,
               const QuotientTables& tables, const Op& op);
 
 // The same, eight columns at a time with AVX2 (the caller checks the processor has them), for spans
-// whose |U| and |V| stay below 2^24, where a single-precision quotient truncates to the integer one.
+// whose |U| and |V| stay below kReciprocalQuotientReach, where U times the single-precision reciprocal
+// of 360, truncated, is the integer quotient. Each table must have kQuotientTablePadding readable
+// entries after the last one a span reaches.
+inline constexpr int64_t kReciprocalQuotientReach = int64_t{1} << 23;
+inline constexpr int kQuotientTablePadding = 8;
 #if defined(__x86_64__)
 template <typename P, typename Op>
 __attribute__((target("avx2"))) void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V,

@@ -112,8 +112,8 @@ struct Turn {
 // offset. Main thread only, like the rest of the blitters' work values.
 constexpr int kZoomTableSize = 4096;
 constexpr int32_t kOutside = INT32_MIN;
-int32_t zoomColumn[kZoomTableSize];
-int32_t zoomRow[kZoomTableSize];
+int32_t zoomColumn[kZoomTableSize + kernels::kQuotientTablePadding];
+int32_t zoomRow[kZoomTableSize + kernels::kQuotientTablePadding];
 
 // Smallest and largest U / 360 (or V / 360) over the visible box: the mapping is linear, so they lie
 // at its corners.
@@ -159,47 +159,61 @@ int64_t floorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
-int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // Lowest and highest U with lo <= trunc(U / 360) <= hi.
 int64_t lowestWithQuotient(int64_t q) { return q >= 1 ? 360 * q : 360 * q - 359; }
 int64_t highestWithQuotient(int64_t q) { return q >= 0 ? 360 * q + 359 : 360 * q; }
 
-// floor(a / b) for |a| and |b| below 2^52, through one double division: four of them per row cost far
-// less than the integer divide. Exact: a non-integer quotient lies at least 1 / |b| from either integer
-// next to it, more than the rounding error |a / b| * 2^-53 when |a| < 2^52, so it truncates exactly.
-constexpr int64_t kExactInDouble = int64_t{1} << 52;
-inline bool fitsExactDivide(int64_t a) { return a > -kExactInDouble && a < kExactInDouble; }
-// The conversion truncates in one instruction, where a call to floor would not be inlined at the
-// baseline instruction set; the remainder's sign then turns the truncated quotient into the floor.
-inline int64_t floorDivDouble(int64_t a, int64_t b) {
-  const int64_t q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
-  return (q * b != a && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-// The columns c of [cl, cr) at which start + step * (c - cl) lies in [lo, hi].
-void columnsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t cl, int64_t& first, int64_t& end) {
-  if (step == 0) {
-    if (start < lo || start > hi) end = first;  // none
-    return;
+// floor(n / d) for d > 0, kept as n grows by a fixed step k per row: the quotient and the remainder
+// step by the quotient and remainder of k, with one carry, so a row costs no division.
+struct FloorStep {
+  int64_t q = 0, rem = 0, d = 1, kq = 0, kr = 0;
+  FloorStep() = default;
+  FloorStep(int64_t n, int64_t den, int64_t k) : q(floorDiv(n, den)), d(den), kq(floorDiv(k, den)) {
+    rem = n - q * den;
+    kr = k - kq * den;
   }
-  const int64_t low = step > 0 ? lo - start : hi - start, high = step > 0 ? hi - start : lo - start;
-  int64_t a, b;
-  if (fitsExactDivide(low) && fitsExactDivide(high) && fitsExactDivide(step)) {
-    a = -floorDivDouble(-low, step);
-    b = floorDivDouble(high, step);
-  } else {
-    a = ceilDiv(low, step);
-    b = floorDiv(high, step);
+  void next() {
+    q += kq;
+    rem += kr;
+    if (rem >= d) {
+      rem -= d;
+      ++q;
+    }
   }
-  first = std::max(first, cl + a);
-  end = std::min(end, cl + b + 1);
-}
+};
 
-// Below this bound on |U| and |V|, U / 360 taken in single precision and truncated is the integer
-// quotient: U converts exactly, and a quotient that is not whole lies at least 1/360 from the nearest
-// whole number, more than the rounding error of a quotient below 2^24 / 360.
-constexpr int64_t kFloatQuotientReach = int64_t{1} << 24;
+// Row by row, the columns c of [cl, cr) at which start + step * (c - cl) lies in [lo, hi], where start
+// moves by delta from one row to the next: the first column offset is ceil(low / step) and the last
+// floor(high / step), low and high the bounds less start (swapped for a negative step), each kept
+// exactly as the rows go.
+struct ColumnBound {
+  int64_t start, delta, lo, hi, step;
+  FloorStep a, b;  // floor of -(first offset) and of the last offset, over |step|
+  ColumnBound(int64_t start0, int64_t step_, int64_t delta_, int64_t lo_, int64_t hi_)
+      : start(start0), delta(delta_), lo(lo_), hi(hi_), step(step_) {
+    if (step == 0) return;
+    const int64_t sgn = step > 0 ? 1 : -1, den = step > 0 ? step : -step;
+    const int64_t low = (step > 0 ? lo : hi) - start, high = (step > 0 ? hi : lo) - start;
+    // ceil(low / step) = -floor(-sgn * low / den); floor(high / step) = floor(sgn * high / den).
+    a = FloorStep(-sgn * low, den, sgn * delta);
+    b = FloorStep(sgn * high, den, -sgn * delta);
+  }
+  void apply(int64_t cl, int64_t& first, int64_t& end) const {
+    if (step == 0) {
+      if (start < lo || start > hi) end = first;  // none
+      return;
+    }
+    first = std::max(first, cl - a.q);
+    end = std::min(end, cl + b.q + 1);
+  }
+  void next() {
+    start += delta;
+    if (step == 0) return;
+    a.next();
+    b.next();
+  }
+};
 
 // The table walk: per row, only the columns whose U and V fall on source pixels, found exactly from
 // the linear U and V, so the inner loop has no bounds test.
@@ -211,11 +225,13 @@ void turnSpans(const Turn& t, const platform::SurfaceLock& src, const platform::
   const int64_t vLo = lowestWithQuotient(qvMin), vHi = highestWithQuotient(qvMax);
   const P* source = reinterpret_cast<const P*>(src.bits);
   const kernels::QuotientTables tables{zoomColumn, zoomRow, static_cast<int32_t>(uBase), static_cast<int32_t>(vBase)};
-  for (int64_t r = t.rt; r < t.rb; ++r) {
-    const int64_t U0 = t.U0(t.cl, r), V0 = t.V0(t.cl, r);
+  // U at a row's first column falls by S from one row to the next, V grows by C.
+  ColumnBound uBound(t.U0(t.cl, t.rt), t.C, -t.S, uLo, uHi), vBound(t.V0(t.cl, t.rt), t.S, t.C, vLo, vHi);
+  for (int64_t r = t.rt; r < t.rb; ++r, uBound.next(), vBound.next()) {
+    const int64_t U0 = uBound.start, V0 = vBound.start;
     int64_t first = t.cl, end = t.cr;
-    columnsWithin(U0, t.C, uLo, uHi, t.cl, first, end);
-    columnsWithin(V0, t.S, vLo, vHi, t.cl, first, end);
+    uBound.apply(t.cl, first, end);
+    vBound.apply(t.cl, first, end);
     if (first >= end) continue;
     const int32_t U = static_cast<int32_t>(U0 + t.C * (first - t.cl));
     const int32_t V = static_cast<int32_t>(V0 + t.S * (first - t.cl));
@@ -293,7 +309,7 @@ int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, fl
       zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
       if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
     }
-    const bool wide = blitWideVectors && reach < kFloatQuotientReach;
+    const bool wide = blitWideVectors && reach < kernels::kReciprocalQuotientReach;
     if (quMin <= quMax && qvMin <= qvMax)
       turnSpans<P>(t, lock.src, lock.dst, uLo, vLo, quMin, quMax, qvMin, qvMax, wide, op);
     return 1;

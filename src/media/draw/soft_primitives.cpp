@@ -1,5 +1,9 @@
 #include "media/draw/soft_primitives.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +21,8 @@ uint32_t* lockPixels32 = nullptr;
 namespace {
 
 platform::Surface* lockedSurface = nullptr;
+// Whether the target locked at 32 bits has the 8-8-8 layout (red at 16, green at 8, blue at 0).
+bool locked888 = false;
 
 template <typename P>
 P* pixels();
@@ -62,6 +68,8 @@ int lockAs() {
   if (lockResult != platform::SurfaceResult::ok) return 0;
   lockedSurface = drawTarget;
   lockPitch = lockDesc.pitch / static_cast<int32_t>(sizeof(P));
+  locked888 = sizeof(P) == 4 && channelShift[0] == 16 && channelShift[1] == 8 && channelShift[2] == 0 &&
+              channelMax[0] == 255 && channelMax[1] == 255 && channelMax[2] == 255;
   if constexpr (sizeof(P) == 2)
     lockPixels16 = reinterpret_cast<uint16_t*>(lockDesc.bits);
   else
@@ -106,11 +114,34 @@ uint32_t addPixelValue(int32_t x, int32_t y, uint32_t color) {
   return addSaturated(px[static_cast<ptrdiff_t>(y) * lockPitch + x], addColor(color));
 }
 
+// The saturating sum on the 8-8-8 layout: each component of the COLORREF is the channel's own value
+// there, so the sum is a byte-wise saturating add of the two with the top byte cleared.
+inline uint32_t addSaturated888(uint32_t pixel, uint32_t colorref) {
+  const uint32_t add = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(
+      _mm_cvtsi32_si128(static_cast<int>(pixel & 0x00FFFFFFu)), _mm_cvtsi32_si128(static_cast<int>(add)))));
+#else
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t v = ((pixel >> shift) & 0xFFu) + ((add >> shift) & 0xFFu);
+    out |= (v > 0xFFu ? 0xFFu : v) << shift;
+  }
+  return out;
+#endif
+}
+
 template <typename P>
 int addPixel(int32_t x, int32_t y, uint32_t color) {
   P* px = pixels<P>();
   if (px == nullptr || !clippedBox().contains(x, y)) return 0;
   P& d = px[static_cast<ptrdiff_t>(y) * lockPitch + x];
+  if constexpr (sizeof(P) == 4) {
+    if (locked888) {
+      d = addSaturated888(d, color);
+      return 1;
+    }
+  }
   d = static_cast<P>(addSaturated(d, addColor(color)));
   return 1;
 }
