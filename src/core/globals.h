@@ -104,10 +104,10 @@ struct PadRecord {
 inline constexpr int kPadCount = 7;
 inline PadRecord PadTable[kPadCount];
 
-// ---- Hooks the window and input layers install for the cursor writes of sMse_X, sMse_Y and sMse_IS
-// (null until then: the write still updates the globals above).
+// ---- Hooks the program installs for the cursor writes of sMse_X, sMse_Y and sMse_IS and the
+// mouse-following behaviour (null until then: the write still updates the globals above).
 using CursorMoveFn = void (*)(int32_t x, int32_t y);   // place the system cursor at game (x, y)
-using CursorClipFn = void (*)(bool confine);            // confine to the view, or free it
+using CursorClipFn = void (*)(bool confine);            // confine to the game picture, or free it
 inline CursorMoveFn moveCursor = nullptr;
 inline CursorClipFn clipCursor = nullptr;
 

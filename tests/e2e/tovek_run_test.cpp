@@ -100,6 +100,30 @@ line ev1.dat 1 7 SetVar 200 0 700
 line ev1.dat 1 8 SaveGame 3
 )";
 
+// One sprite follows the mouse from (10, 8); pressing Z confines the cursor to the picture.
+constexpr const char* kCursorGame = R"(
+setting title "Cursor"
+setting width 64
+setting height 48
+scene 1 image "pic.png"
+scene 1 events "ev1.dat"
+view ev1.dat 0 0 64 48
+event ev1.dat 0 state active kind sprite
+field ev1.dat 0 dLayer -1
+field ev1.dat 0 cInitX 10
+field ev1.dat 0 cInitY 8
+field ev1.dat 0 dDrawFn 1
+field ev1.dat 0 initSrcX2 16
+field ev1.dat 0 initSrcY2 16
+field ev1.dat 0 motionMode 2
+event ev1.dat 1 state active kind sprite
+field ev1.dat 1 dLayer -1
+field ev1.dat 1 motionMode 1
+field ev1.dat 1 programEvent 2
+line ev1.dat 2 0 JumpIfNotEqual 676 0 100 2
+line ev1.dat 2 1 SetVar 78 0 100
+)";
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
@@ -274,6 +298,24 @@ TEST_F(TovekRun, SaveWrittenOnAKeyHoldsTheGamesValues) {
   ASSERT_FALSE(save->table.entries.empty());
   EXPECT_EQ(save->table.entries[0].getInt("i0"), 7);
   EXPECT_EQ(save->table.entries[0].getFloat("cXnpos"), 30.0f);
+}
+
+// In a window at twice the game's size: the following sprite starts where it put the cursor, a mouse
+// move in window pixels reaches it in game pixels, and a confined cursor stays on the picture.
+TEST_F(TovekRun, CursorIsPlacedAndConfinedInGamePixels) {
+  BuildGame(kCursorGame);
+  const Environment settings = {Script("10 move 60 40\n20 down Z\n22 up Z\n30 move 1000 1000\n"),
+                                {"TOVEK_HEADLESS_FRAMES", "10,11,12,30,31,32"},
+                                {"TOVEK_HEADLESS_QUIT_AFTER", "40"}};
+  ASSERT_EQ(Run({"--game", "game", "-wm", "w2"}, settings), 0) << Output();
+  struct Case {
+    int frame, x, y;
+  } cases[] = {{10, 10, 8}, {12, 30, 20}, {30, 30, 20}, {32, 63, 47}};
+  for (const Case& c : cases) {
+    const std::optional<Picture> p = ReadPng(Frame(c.frame));
+    ASSERT_TRUE(p.has_value()) << c.frame;
+    EXPECT_TRUE(ShowsPictureAt(*p, c.x, c.y)) << "frame " << c.frame;
+  }
 }
 
 TEST_F(TovekRun, MissingSceneFileEndsWithItsMessageAndNoWindow) {
