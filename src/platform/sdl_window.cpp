@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/no_destructor.h"
 #include "platform/presenter.h"
 #include "platform/sdl_events.h"
 #include "platform/window.h"
@@ -205,8 +206,9 @@ class SdlWindow final : public Window {
 }  // namespace
 
 Window& sdlWindow() {
-  static SdlWindow window;
-  return window;
+  // Never destroyed: see platform/no_destructor.h. The program closes the window before it ends.
+  static NoDestructor<SdlWindow> window;
+  return *window;
 }
 
 }  // namespace platform
