@@ -84,6 +84,19 @@ void ConnectEngine() {
     platform::Window* window = platform::services().window;
     return window != nullptr && window->cursorPosition(x, y);
   });
+  // Scripts place and confine the cursor in game pixels; the window takes client positions.
+  Dispatch::SetIfEmpty(Engine::moveCursor, +[](int32_t x, int32_t y) {
+    int32_t cx = 0, cy = 0;
+    GameToClient(x, y, cx, cy);
+    if (platform::Window* window = platform::services().window) window->warpCursor(cx, cy);
+  });
+  Dispatch::SetIfEmpty(Engine::clipCursor, +[](bool confine) {
+    platform::Window* window = platform::services().window;
+    int32_t w = 0, h = 0;
+    PictureInClient(w, h);
+    if (window != nullptr && confine) window->confineCursor(platform::Rect{0, 0, w, h});
+    else if (window != nullptr) window->releaseCursor();
+  });
 
   Dispatch::SetIfEmpty(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     Fx::FadeFlat(x1, y1, x2, y2, level);

@@ -1,5 +1,8 @@
 #include "app/window_proc.h"
 
+#include <algorithm>
+
+#include "app/window_setup.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/runtime.h"
@@ -21,6 +24,26 @@ int32_t scaleMouse(int32_t v, int32_t screenSize, int32_t shownSize) {
   return Num::TruncToInt(static_cast<float>(v) * q);
 }
 
+// The other way: the first client position whose mouse message reports game position v (a picture
+// shown smaller than its size reaches only every other position or so: then the next one it reaches),
+// held inside the shown picture.
+int32_t unscaleMouse(int32_t v, int32_t screenSize, int32_t shownSize) {
+  if (screenSize <= 0 || shownSize <= 0) return v;
+  if (v <= 0) return 0;
+  const int32_t last = shownSize - 1;
+  // A guess from the exact ratio, then corrected against the scaling itself.
+  int32_t c = static_cast<int32_t>(
+      std::clamp<int64_t>((int64_t{v} * shownSize + screenSize - 1) / screenSize, 0, last));
+  while (c > 0 && scaleMouse(c - 1, screenSize, shownSize) >= v) --c;
+  while (c < last && scaleMouse(c, screenSize, shownSize) < v) ++c;
+  return c;
+}
+
+void backBuffer(int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (windowHooks.backBufferSize) windowHooks.backBufferSize(width, height);
+}
+
 void mouseMove(const WindowMessage& m) {
   // The desktop's mouse coordinates are unsigned 16-bit words.
   const int32_t x = m.x & 0xFFFF, y = m.y & 0xFFFF;
@@ -30,7 +53,7 @@ void mouseMove(const WindowMessage& m) {
     return;
   }
   int32_t w = 0, h = 0;
-  if (windowHooks.backBufferSize) windowHooks.backBufferSize(w, h);
+  backBuffer(w, h);
   Engine::sMse_X = scaleMouse(x, w, Engine::scaledWidth);
   Engine::sMse_Y = scaleMouse(y, h, Engine::scaledHeight);
 }
@@ -159,6 +182,26 @@ bool WndProc(const WindowMessage& m) {
     default:
       return false;
   }
+}
+
+void GameToClient(int32_t x, int32_t y, int32_t& clientX, int32_t& clientY) {
+  int32_t w = 0, h = 0;
+  backBuffer(w, h);
+  if (Engine::popupWindow) {
+    // Full screen: the window maps its client positions onto the picture itself.
+    clientX = w > 0 ? std::clamp(x, 0, w - 1) : x;
+    clientY = h > 0 ? std::clamp(y, 0, h - 1) : y;
+    return;
+  }
+  clientX = unscaleMouse(x, w, Engine::scaledWidth);
+  clientY = unscaleMouse(y, h, Engine::scaledHeight);
+}
+
+void PictureInClient(int32_t& width, int32_t& height) {
+  backBuffer(width, height);
+  if (Engine::popupWindow || width <= 0 || height <= 0) return;
+  width = Engine::scaledWidth;
+  height = Engine::scaledHeight;
 }
 
 void UpdateCursorVisibility(int32_t screenX, int32_t screenY) {

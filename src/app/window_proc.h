@@ -77,6 +77,15 @@ bool WndProc(const platform::WindowMessage& message);
 // The engine keys. alt: Alt was held when the key was pressed.
 void OnKeyDown(int32_t key, bool alt);
 
+// Game pixels to the client coordinates of the window's mouse messages, for placing the cursor: the
+// first client position whose mouse message reports game position (x, y), held inside the picture.
+// Before the display exists positions pass unchanged.
+void GameToClient(int32_t x, int32_t y, int32_t& clientX, int32_t& clientY);
+
+// The game picture's size in client coordinates (it starts at the client origin): the back buffer as
+// the window shows it. 0 x 0 before the display exists.
+void PictureInClient(int32_t& width, int32_t& height);
+
 // The idle pass's cursor rule for a framed window: hidden while it lies over the client area (the
 // client origin to the origin plus the window's client size, right and bottom edges outside), shown
 // again elsewhere, each change made once. screenX, screenY: the cursor on the desktop. A pop-up window

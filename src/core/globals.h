@@ -34,10 +34,10 @@ struct PadRecord {
 // Pads 1..6 at indices 1..6; index 0 is unused.
 inline constexpr int kPadCount = 7;
 
-// Hooks the window and input layers install for the cursor writes of sMse_X, sMse_Y and sMse_IS
-// (null until then: the write still updates the values below).
+// Hooks the program installs for the cursor writes of sMse_X, sMse_Y and sMse_IS and the
+// mouse-following behaviour (null until then: the write still updates the values below).
 using CursorMoveFn = void (*)(int32_t x, int32_t y);   // place the system cursor at game (x, y)
-using CursorClipFn = void (*)(bool confine);            // confine to the view, or free it
+using CursorClipFn = void (*)(bool confine);            // confine to the game picture, or free it
 
 struct Globals {
   // ---- Requests, acted on by the frame loop and the scene loader, never in the middle of a frame.

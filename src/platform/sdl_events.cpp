@@ -110,10 +110,12 @@ WindowMessage windowMessage(const SDL_WindowEvent& w) {
   }
 }
 
+bool scaled(const PictureView& v) { return v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0; }
+
 }  // namespace
 
 bool windowToClient(const PictureView& v, int32_t wx, int32_t wy, bool clamp, int32_t& cx, int32_t& cy) {
-  if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
+  if (scaled(v)) {
     const int64_t x = (static_cast<int64_t>(wx) - v.pictureX) * v.clientW / v.pictureW;
     const int64_t y = (static_cast<int64_t>(wy) - v.pictureY) * v.clientH / v.pictureH;
     cx = static_cast<int32_t>(std::clamp<int64_t>(x, 0, v.clientW - 1));
@@ -134,7 +136,7 @@ void clientToWindow(const PictureView& v, int32_t cx, int32_t cy, int32_t& wx, i
   cy = std::max(cy, 0);
   if (v.clientW > 0) cx = std::min(cx, v.clientW - 1);
   if (v.clientH > 0) cy = std::min(cy, v.clientH - 1);
-  if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
+  if (scaled(v)) {
     // Rounded up: the first window pixel whose client position is cx.
     wx = static_cast<int32_t>(v.pictureX + (int64_t{cx} * v.pictureW + v.clientW - 1) / v.clientW);
     wy = static_cast<int32_t>(v.pictureY + (int64_t{cy} * v.pictureH + v.clientH - 1) / v.clientH);
@@ -142,6 +144,26 @@ void clientToWindow(const PictureView& v, int32_t cx, int32_t cy, int32_t& wx, i
   }
   wx = cx;
   wy = cy;
+}
+
+Rect clientAreaToWindow(const PictureView& v, const Rect& area) {
+  if (area.right <= area.left || area.bottom <= area.top) return Rect{};
+  Rect r;
+  clientToWindow(v, area.left, area.top, r.left, r.top);
+  if (scaled(v)) {
+    // The window pixel where the client position after the area would begin.
+    const int64_t right = std::clamp(area.right, 1, v.clientW), bottom = std::clamp(area.bottom, 1, v.clientH);
+    r.right = static_cast<int32_t>(v.pictureX + (right * v.pictureW + v.clientW - 1) / v.clientW);
+    r.bottom = static_cast<int32_t>(v.pictureY + (bottom * v.pictureH + v.clientH - 1) / v.clientH);
+  } else {
+    clientToWindow(v, area.right - 1, area.bottom - 1, r.right, r.bottom);
+    ++r.right;
+    ++r.bottom;
+  }
+  // At least one pixel, where a picture shown smaller than its size gives none to the area.
+  r.right = std::max(r.right, r.left + 1);
+  r.bottom = std::max(r.bottom, r.top + 1);
+  return r;
 }
 
 WindowMessage translateSdlEvent(const SDL_Event& e, const PictureView& view) {

@@ -30,6 +30,11 @@ bool windowToClient(const PictureView& view, int32_t wx, int32_t wy, bool clamp,
 // windowToClient gives the position back whenever the picture is shown at least at its own size.
 void clientToWindow(const PictureView& view, int32_t cx, int32_t cy, int32_t& wx, int32_t& wy);
 
+// The window pixels whose client positions lie in `area` (right and bottom exclusive, held inside the
+// client area), for confining the cursor to it: from the first window pixel of its top-left client
+// position to the last one of its bottom-right. Empty when the area is.
+Rect clientAreaToWindow(const PictureView& view, const Rect& area);
+
 // The engine's key code for an SDL key event: the layout's meaning for letters, digits and punctuation
 // (as the desktop's virtual keys follow the layout), the key's position for the rest. Key::None for keys
 // the engine has no code for. sdlScancode is an SDL_Scancode, sdlKeycode an SDL_Keycode.

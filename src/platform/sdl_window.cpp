@@ -1,9 +1,9 @@
 #include <SDL.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "platform/no_destructor.h"
 #include "platform/presenter.h"
 #include "platform/sdl_events.h"
 #include "platform/window.h"
@@ -181,25 +181,14 @@ class SdlWindow final : public Window {
   }
   bool desktopMode() { return videoUp() && SDL_GetDesktopDisplayMode(0, &mode_) == 0; }
 
-  // The confine rectangle in window pixels: from the first pixel of its top-left client pixel to the
-  // last pixel of its bottom-right one.
   void applyConfine() {
     if (window_ == nullptr) return;
-    if (!confined_ || confineArea_.right <= confineArea_.left || confineArea_.bottom <= confineArea_.top) {
+    const Rect r = confined_ ? clientAreaToWindow(view_, confineArea_) : Rect{};
+    if (r.right <= r.left || r.bottom <= r.top) {
       SDL_SetWindowMouseRect(window_, nullptr);
       return;
     }
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    clientToWindow(view_, confineArea_.left, confineArea_.top, left, top);
-    clientToWindow(view_, confineArea_.right - 1, confineArea_.bottom - 1, right, bottom);
-    const PictureView& v = view_;
-    if (v.pictureW > 0 && v.pictureH > 0 && v.clientW > 0 && v.clientH > 0) {
-      // Where the next client pixel would begin.
-      const int64_t r = std::clamp(confineArea_.right, 1, v.clientW), b = std::clamp(confineArea_.bottom, 1, v.clientH);
-      right = static_cast<int32_t>(v.pictureX + (r * v.pictureW + v.clientW - 1) / v.clientW - 1);
-      bottom = static_cast<int32_t>(v.pictureY + (b * v.pictureH + v.clientH - 1) / v.clientH - 1);
-    }
-    const SDL_Rect rect{left, top, std::max(right - left + 1, 1), std::max(bottom - top + 1, 1)};
+    const SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
     SDL_SetWindowMouseRect(window_, &rect);
   }
 
@@ -217,8 +206,9 @@ class SdlWindow final : public Window {
 }  // namespace
 
 Window& sdlWindow() {
-  static SdlWindow window;
-  return window;
+  // Never destroyed: see platform/no_destructor.h. The program closes the window before it ends.
+  static NoDestructor<SdlWindow> window;
+  return *window;
 }
 
 }  // namespace platform

@@ -160,6 +160,62 @@ TEST_F(WindowProcTest, MouseScalesBackToGamePixels) {
   EXPECT_EQ(Engine::sMse_Y, 23);
 }
 
+// A cursor placed at a game position is reported back there by the mouse message of its client
+// position, in every window size (odd game sizes and the 3x window's inexact single-precision ratio
+// included); a window smaller than the picture reaches the next position it can. Positions off the
+// picture are held at its edges, and the picture covers exactly the shown size.
+TEST_F(WindowProcTest, CursorPlacedAtAGamePositionIsReportedThere) {
+  struct Case {
+    int32_t popup, gameW, gameH, shownW, shownH, pictureW, pictureH;
+  } cases[] = {
+      {0, 640, 480, 640, 480, 640, 480},    {0, 640, 480, 1280, 960, 1280, 960},
+      {0, 640, 480, 1920, 1440, 1920, 1440}, {0, 333, 251, 1332, 1004, 1332, 1004},
+      {0, 640, 480, 320, 240, 320, 240},    {0, 640, 480, 160, 120, 160, 120},
+      {0, 333, 251, 83, 62, 83, 62},        {1, 640, 480, 0, 0, 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gameW << "x" << c.gameH << " shown " << c.shownW << " popup " << c.popup);
+    Engine::popupWindow = c.popup;
+    Engine::scaledWidth = c.shownW;
+    Engine::scaledHeight = c.shownH;
+    backW = c.gameW;
+    backH = c.gameH;
+    const bool smaller = c.popup == 0 && c.shownW < c.gameW;
+    const int32_t step = smaller ? c.gameW / c.shownW + 1 : 0;
+    for (int32_t x = 0; x < c.gameW; ++x) {
+      const int32_t y = x * c.gameH / c.gameW;
+      int32_t cx = -1, cy = -1;
+      App::GameToClient(x, y, cx, cy);
+      App::WndProc(at(Kind::MouseMove, cx, cy));
+      if (!smaller) {
+        ASSERT_EQ(Engine::sMse_X, x);
+        ASSERT_EQ(Engine::sMse_Y, y);
+      } else if (cx < c.shownW - 1) {
+        ASSERT_GE(Engine::sMse_X, x);
+        ASSERT_LT(Engine::sMse_X, x + step);
+      }
+    }
+    int32_t cx = -1, cy = -1;
+    App::GameToClient(-7, c.gameH + 40, cx, cy);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(cy, c.pictureH - 1);
+    int32_t w = 0, h = 0;
+    App::PictureInClient(w, h);
+    EXPECT_EQ(w, c.pictureW);
+    EXPECT_EQ(h, c.pictureH);
+  }
+  // Before the display exists there is no picture and positions pass unchanged.
+  Engine::popupWindow = 0;
+  backW = backH = 0;
+  int32_t cx = -1, cy = -1, w = -1, h = -1;
+  App::GameToClient(30, 40, cx, cy);
+  App::PictureInClient(w, h);
+  EXPECT_EQ(cx, 30);
+  EXPECT_EQ(cy, 40);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+}
+
 TEST_F(WindowProcTest, MouseBeforeTheDisplayExistsDividesByNothing) {
   Engine::popupWindow = 0;
   Engine::scaledWidth = 0;

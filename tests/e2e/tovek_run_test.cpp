@@ -2,8 +2,6 @@
 // runs their programs, changes scene, takes keys from an input script, writes a save and ends by a
 // script's quit or the window's close; what it showed is read back from the frames the headless window
 // wrote, what it saved from the save file.
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,22 +9,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "gamedata/description.h"
 #include "gamedata/save_file.h"
 #include "media/draw/png_reader.h"
+#include "support/child_process.h"
 #include "support/image_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -100,6 +95,30 @@ line ev1.dat 1 7 SetVar 200 0 700
 line ev1.dat 1 8 SaveGame 3
 )";
 
+// One sprite follows the mouse from (10, 8); pressing Z confines the cursor to the picture.
+constexpr const char* kCursorGame = R"(
+setting title "Cursor"
+setting width 64
+setting height 48
+scene 1 image "pic.png"
+scene 1 events "ev1.dat"
+view ev1.dat 0 0 64 48
+event ev1.dat 0 state active kind sprite
+field ev1.dat 0 dLayer -1
+field ev1.dat 0 cInitX 10
+field ev1.dat 0 cInitY 8
+field ev1.dat 0 dDrawFn 1
+field ev1.dat 0 initSrcX2 16
+field ev1.dat 0 initSrcY2 16
+field ev1.dat 0 motionMode 2
+event ev1.dat 1 state active kind sprite
+field ev1.dat 1 dLayer -1
+field ev1.dat 1 motionMode 1
+field ev1.dat 1 programEvent 2
+line ev1.dat 2 0 JumpIfNotEqual 676 0 100 2
+line ev1.dat 2 1 SetVar 78 0 100
+)";
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
@@ -155,45 +174,24 @@ class TovekRun : public ::testing::Test {
   // frames written to frame_N.png, and waits for it. A run that outlives the time limit is killed (this
   // process and no other) and fails the test. The exit status; -1 when it did not exit normally.
   int Run(const std::vector<std::string>& arguments, const Environment& settings = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::string_view(*e).substr(0, 6) != "TOVEK_") env.emplace_back(*e);
+    std::vector<std::string> env = childproc::EnvironmentWithout({"TOVEK_"});
     env.push_back("TOVEK_PLATFORM=headless");
     env.push_back("TOVEK_HEADLESS_OUT=" + (dir / "frame_%d.png").string());
     for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
     std::vector<std::string> args{kTovek};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    // Everything the child needs is made before the fork: after it, only calls safe in a child run.
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string folder = dir.string(), output = (dir / "out.txt").string();
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || chdir(folder.c_str()) != 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
+    const pid_t pid = childproc::Start(args, env, dir.string(), (dir / "out.txt").string());
     if (pid < 0) {
       ADD_FAILURE() << "cannot start " << kTovek;
       return -1;
     }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "tovek did not end within the time limit and was killed\n" << Output();
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::optional<int> status = childproc::WaitUntil(pid, childproc::Clock::now() + kTimeLimit);
+    if (!status) {
+      childproc::Kill(pid);
+      ADD_FAILURE() << "tovek did not end within the time limit and was killed\n" << Output();
+      return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
   // Writes the input script and names it for the run.
   std::pair<std::string, std::string> Script(const std::string& text) {
@@ -208,10 +206,7 @@ class TovekRun : public ::testing::Test {
   }
 
   fs::path Frame(int n) const { return dir / ("frame_" + std::to_string(n) + ".png"); }
-  std::string Output() const {
-    std::ifstream in(dir / "out.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Output() const { return childproc::ReadText((dir / "out.txt").string()); }
 
   const std::vector<std::string> kWindowed{"--game", "game", "-wm", "window"};
   fs::path dir;
@@ -274,6 +269,24 @@ TEST_F(TovekRun, SaveWrittenOnAKeyHoldsTheGamesValues) {
   ASSERT_FALSE(save->table.entries.empty());
   EXPECT_EQ(save->table.entries[0].getInt("i0"), 7);
   EXPECT_EQ(save->table.entries[0].getFloat("cXnpos"), 30.0f);
+}
+
+// In a window at twice the game's size: the following sprite starts where it put the cursor, a mouse
+// move in window pixels reaches it in game pixels, and a confined cursor stays on the picture.
+TEST_F(TovekRun, CursorIsPlacedAndConfinedInGamePixels) {
+  BuildGame(kCursorGame);
+  const Environment settings = {Script("10 move 60 40\n20 down Z\n22 up Z\n30 move 1000 1000\n"),
+                                {"TOVEK_HEADLESS_FRAMES", "10,11,12,30,31,32"},
+                                {"TOVEK_HEADLESS_QUIT_AFTER", "40"}};
+  ASSERT_EQ(Run({"--game", "game", "-wm", "w2"}, settings), 0) << Output();
+  struct Case {
+    int frame, x, y;
+  } cases[] = {{10, 10, 8}, {12, 30, 20}, {30, 30, 20}, {32, 63, 47}};
+  for (const Case& c : cases) {
+    const std::optional<Picture> p = ReadPng(Frame(c.frame));
+    ASSERT_TRUE(p.has_value()) << c.frame;
+    EXPECT_TRUE(ShowsPictureAt(*p, c.x, c.y)) << "frame " << c.frame;
+  }
 }
 
 TEST_F(TovekRun, MissingSceneFileEndsWithItsMessageAndNoWindow) {

@@ -188,6 +188,40 @@ TEST(SdlEvents, ClientPositionsMapBackToTheWindow) {
   EXPECT_EQ(cy, 52);
 }
 
+// A confine rectangle holds the cursor on exactly the window pixels whose client positions lie in the
+// area: every pixel inside maps into it, and the pixels just outside map outside it.
+TEST(SdlEvents, ConfinedAreaCoversItsWindowPixelsExactly) {
+  const PictureView views[] = {
+      {0, 0, 0, 0, 0, 0},              // a framed window as the display leaves it
+      kFramed,
+      {320, 60, 1280, 960, 640, 480},  // 2x, letterboxed
+      {7, 0, 1000, 750, 640, 480},     // an uneven 1.5625x
+  };
+  const Rect areas[] = {{0, 0, 640, 480}, {13, 7, 101, 55}, {639, 479, 640, 480}};
+  for (const PictureView& v : views) {
+    for (const Rect& a : areas) {
+      SCOPED_TRACE(testing::Message() << v.pictureW << " area " << a.left << "," << a.top << "," << a.right);
+      const Rect r = clientAreaToWindow(v, a);
+      ASSERT_LT(r.left, r.right);
+      ASSERT_LT(r.top, r.bottom);
+      const auto inside = [&](int32_t wx, int32_t wy) {
+        int32_t cx = -1, cy = -1;
+        if (wx < v.pictureX || wy < v.pictureY || !windowToClient(v, wx, wy, false, cx, cy)) return false;
+        if (v.pictureW > 0 && (wx >= v.pictureX + v.pictureW || wy >= v.pictureY + v.pictureH)) return false;
+        return cx >= a.left && cx < a.right && cy >= a.top && cy < a.bottom;
+      };
+      for (int32_t wx = r.left; wx < r.right; ++wx) ASSERT_TRUE(inside(wx, r.top) && inside(wx, r.bottom - 1)) << wx;
+      for (int32_t wy = r.top; wy < r.bottom; ++wy) ASSERT_TRUE(inside(r.left, wy) && inside(r.right - 1, wy)) << wy;
+      EXPECT_FALSE(inside(r.left - 1, r.top));
+      EXPECT_FALSE(inside(r.right, r.top));
+      EXPECT_FALSE(inside(r.left, r.top - 1));
+      EXPECT_FALSE(inside(r.left, r.bottom));
+    }
+  }
+  const Rect none = clientAreaToWindow(kFramed, Rect{10, 10, 10, 20});
+  EXPECT_EQ(none.right - none.left, 0);
+}
+
 TEST(SdlEvents, WindowEvents) {
   struct Case {
     SDL_WindowEventID id;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/surface.h"
 
@@ -50,6 +53,33 @@ TEST(SdlWindow, OpensHeadlessAndPresents) {
   EXPECT_FALSE(window.cursorPosition(x, y));
   window.close();
   EXPECT_FALSE(window.isOpen());
+}
+
+// SDL's windows, found by their ids (SDL numbers them from 1 as it makes them).
+int sdlWindows() {
+  int n = 0;
+  for (uint32_t id = 1; id <= 64; ++id) n += SDL_GetWindowFromID(id) != nullptr ? 1 : 0;
+  return n;
+}
+
+// The process may end by exit() from inside a call into the window system (a lost display ends it so):
+// the window over SDL is still there afterwards, untouched by any destructor.
+// The check runs after every other handler of the exit, in a process of its own started afresh, so the
+// SDL window is made after the check is registered, as in the program.
+TEST(SdlWindowDeathTest, ExitLeavesTheWindowAlone) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        std::atexit([] { std::_Exit(sdlWindows() == 1 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? 0 : 3); });
+        platform::Window& window = platform::sdlWindow();
+        if (!window.open("Tovek-Engine v2.3.5", 64, 48, false)) std::_Exit(4);
+        window.show();
+        std::exit(1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
