@@ -21,6 +21,8 @@
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
+#include "media/sound/scene_sounds.h"
+#include "media/sound/sounds.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/services.h"
@@ -75,6 +77,7 @@ void ConnectEngine() {
     // combinations reach the key handler once the display is up.
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
+  Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
     if (platform::Window* window = platform::services().window) window->showCursor(show);
@@ -96,6 +99,7 @@ void ConnectEngine() {
   SaveData::Connect();
   Event::ConnectParticles();
   elDraw::Connect();
+  elSound::Connect();
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();

@@ -94,7 +94,7 @@ TEST_F(ResetAllTest, ImportTablesAreEmptyAfterTheResetAndConnectedAgainByEachLay
       {"save read", [] { return Scene::engineHooks.readSave != nullptr; }},
       {"particle arrays", [] { return Scene::engineHooks.freeParticles != nullptr; }},
       {"pictures", [] { return Scene::loaders.loadImage != nullptr; }},
-      {"device start", [] { return elDraw::startDevices != nullptr; }},
+      {"device start", [] { return elDraw::deviceStarts.input != nullptr; }},
       {"tune release", [] { return Scene::loaders.releaseTune != nullptr; }},
       {"loading line", [] { return Scene::loaders.debugPrint != nullptr; }},
       {"program runner", [] { return Event::programRunner.run != nullptr; }},

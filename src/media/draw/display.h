@@ -12,8 +12,15 @@
 
 namespace elDraw {
 
-// Started at the end of a successful set-up (sound, music, input, fonts); none while it is null.
-inline void (*startDevices)() = nullptr;
+// The devices started at the end of a successful set-up, in this order, without looking at any result;
+// a null entry is skipped.
+struct DeviceStarts {
+  void (*sound)() = nullptr;  // the sound output, every sound slot emptied
+  void (*music)() = nullptr;
+  void (*input)() = nullptr;
+  void (*fonts)() = nullptr;
+};
+inline DeviceStarts deviceStarts;
 
 // Brings the display up over platform::services().window, which the entry point has opened: width
 // and height are the game size (-1 for the window's client size); mode 1 or 3 leaves memory placement

@@ -150,9 +150,9 @@ bool KeyDown(int32_t virtualKey) {
 
 void Connect() {
   if (Devices() != nullptr)
-    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { Init(); });
+    Dispatch::SetIfEmpty(elDraw::deviceStarts.input, +[] { Init(); });
   else
-    Dispatch::SetIfEmpty(elDraw::startDevices, +[] { inputStarted = 1; });
+    Dispatch::SetIfEmpty(elDraw::deviceStarts.input, +[] { inputStarted = 1; });
 }
 
 void ResetInput() {

@@ -73,7 +73,7 @@ bool KeyDown(int32_t virtualKey);
 // Back to the state before Init, without touching the devices.
 void ResetInput();
 
-// Gives the display its device start (elDraw::startDevices) when that entry is empty: Init when the
+// Gives the display its device start (elDraw::deviceStarts.input) when that entry is empty: Init when the
 // platform has input devices; without them only the started flag, since the keys then come from the
 // window's key messages.
 void Connect();
