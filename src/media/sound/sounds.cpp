@@ -187,6 +187,13 @@ int32_t VolumeOf(int32_t level, float master) {
   return Num::TruncToInt(product) - kFullLevel;
 }
 
+int32_t MasterVolume(float master) {
+  float product = master * 10000.0f;
+  if (!(product > 0.0f)) product = 0.0f;
+  if (product > 10000.0f) product = 10000.0f;
+  return Num::TruncToInt(product) - kFullLevel;
+}
+
 int32_t Init() {
   ResetSounds();
   platform::AudioOutput* out = platform::services().audio;
@@ -364,9 +371,13 @@ void SetPan(int32_t slot, int32_t pan, int32_t copy) {
 }
 
 void SetVolume(int32_t slot, int32_t level, int32_t copy) {
+  SetCopyVolume(slot, VolumeOf(level, Engine::soundVolume), copy);
+}
+
+void SetCopyVolume(int32_t slot, int32_t hundredthsOfDecibel, int32_t copy) {
   SoundSlot* s = UsedSlot(slot);
   if (s == nullptr) return;
-  const int32_t volume = VolumeOf(level, Engine::soundVolume);
+  const int32_t volume = std::clamp(hundredthsOfDecibel, platform::kVolumeSilent, platform::kVolumeFull);
   ForCopies(*s, copy, [&](int32_t i) {
     s->volume[i] = volume;
     Output()->setVolume(s->buffer[i], volume);

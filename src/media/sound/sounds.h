@@ -92,10 +92,16 @@ void SetPan(int32_t slot, int32_t pan, int32_t copy);
 void SetVolume(int32_t slot, int32_t level, int32_t copy);
 // The master sound volume itself.
 void ResetVolume(int32_t slot, int32_t copy);
+// An output volume as it stands, within -10000..0.
+void SetCopyVolume(int32_t slot, int32_t hundredthsOfDecibel, int32_t copy);
 
 // The output volume of a level at master volume master: trunc(level x master) - 10000, the product in
 // double precision, within -10000..0.
 int32_t VolumeOf(int32_t level, float master);
+
+// The master sound volume as the wave-sound command takes it: trunc(master x 10000) in single precision,
+// - 10000, within -10000..0 (the default 0.9 gives -1000 here, -1001 through VolumeOf).
+int32_t MasterVolume(float master);
 
 // Every slot free, without touching the output.
 void ResetSounds();
