@@ -49,6 +49,7 @@ void ConnectEngine() {
   Dispatch::SetIfEmpty(w.activateInput, +[](int32_t active) {
     inputActive = active;
     elSystem::Activate(active);
+    elSound::Activate(active, (windowFlags & kWindowFlagNoStop) != 0);
   });
   Dispatch::SetIfEmpty(w.resetFrameClock, +[] { loopClock = Now(); });
   Dispatch::SetIfEmpty(w.repaint, +[] { elDraw::Repaint(); });
@@ -78,6 +79,7 @@ void ConnectEngine() {
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
   Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
+  Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
     if (platform::Window* window = platform::services().window) window->showCursor(show);

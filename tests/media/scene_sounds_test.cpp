@@ -79,6 +79,36 @@ TEST_F(SceneSounds, TheShutDownReleasesTheSoundsAndClosesTheOutput) {
   EXPECT_EQ(elSound::soundState.ready, 0);
 }
 
+TEST_F(SceneSounds, TheOutputIsSilentWhileTheWindowIsInTheBackgroundUnlessSoundKeepsTheFocus) {
+  Playing("scene 1 sound \"hit.wav\"\n");
+  for (bool noStop : {false, true}) {
+    SCOPED_TRACE(noStop ? "-nostop" : "plain");
+    App::windowFlags = noStop ? App::kWindowFlagNoStop : 0;
+    audio.calls.clear();
+    for (int32_t active : {0, 1}) {
+      platform::WindowMessage m;
+      m.kind = platform::WindowMessageKind::Activate;
+      m.value = active;
+      App::WndProc(m);
+    }
+    const std::vector<FakeAudio::Call> expected{{Op::setMuted, 0, !noStop}, {Op::setMuted, 0, 0}};
+    EXPECT_EQ(audio.callsOf(Op::setMuted), expected);
+  }
+}
+
+TEST_F(SceneSounds, TheFrameLoopTakesTheEndOfPlayNotices) {
+  Playing("scene 1 sound \"hit.wav\"\n");
+  platform::AudioNotice notice;
+  for (bool loopRuns : {false, true}) {
+    elSound::Play(0, 0);
+    audio.frames(1000);  // the sound's 400 frames at 22.05 kHz end
+    int32_t frames = 0;
+    for (int32_t k = 0; loopRuns && k < 20 && frames == 0; ++k)
+      if (App::LoopStep() == App::LoopPass::Frame) ++frames;
+    EXPECT_EQ(audio.pollNotice(notice), !loopRuns);
+  }
+}
+
 TEST_F(SceneSounds, WithoutAnOutputAWaveSoundEndsTheProgramAfterTheLoad) {
   audio.openResult = false;
   Playing("scene 1 sound \"hit.wav\"\n");

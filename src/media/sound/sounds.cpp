@@ -210,6 +210,18 @@ void Release() {
   ResetSounds();
 }
 
+void Activate(int32_t active, bool keepPlaying) {
+  if (platform::AudioOutput* out = Output()) out->setMuted(active == 0 && !keepPlaying);
+}
+
+void ReadNotices() {
+  platform::AudioOutput* out = Output();
+  if (out == nullptr) return;
+  platform::AudioNotice notice;
+  while (out->pollNotice(notice)) {
+  }
+}
+
 void ResetSounds() { soundState = SoundState{}; }
 
 int32_t LoadObject(const char* name, int32_t copies) {

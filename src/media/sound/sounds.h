@@ -103,6 +103,13 @@ int32_t VolumeOf(int32_t level, float master);
 // - 10000, within -10000..0 (the default 0.9 gives -1000 here, -1001 through VolumeOf).
 int32_t MasterVolume(float master);
 
+// The window gained (1) or lost (0) the focus: the output is silenced while the window is in the
+// background, unless keepPlaying (the sound has the global focus).
+void Activate(int32_t active, bool keepPlaying);
+// Takes the output's end-of-play notices: a copy that played once has stopped by itself, which its
+// status already tells, so nothing waits on them; they are only not left to pile up.
+void ReadNotices();
+
 // Every slot free, without touching the output.
 void ResetSounds();
 
