@@ -15,8 +15,8 @@ void Warn(std::string_view text) {
   if (platform::MessageBoxes* boxes = platform::services().boxes) boxes->warning(text);
 }
 
-// The entry named by (A2 ? int V[A2] : A1) when it is an Ogg stream; null otherwise (the media-file
-// and tune entries are played elsewhere). *inTable tells whether the id was in the table at all.
+// The entry named by (A2 ? int V[A2] : A1) when it is an Ogg stream; null otherwise (media-file and
+// tune entries have no behaviour in these commands yet). *inTable tells whether the id was in the table.
 Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2, bool* inTable = nullptr) {
   ObjectRecord* self = Script::Record(n);
   if (self == nullptr) return nullptr;
@@ -27,7 +27,7 @@ Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2, bool* inTable 
 
 elSound::OggStream* StreamOf(const Scene::AudioEntry& a) { return static_cast<elSound::OggStream*>(a.stream); }
 
-// The scene's wave sound named by id, or nullopt after the range message.
+// The scene's wave sound named by id in *sound; false after the range message.
 bool WaveSound(int32_t id, int32_t* sound) {
   if (id < 0 || id >= Scene::soundCount) {
     Warn(kSoundRangeMessage);
