@@ -249,6 +249,7 @@ LoopPass LoopStep() {
   }
 
   if (frameHooks.musicPoll) frameHooks.musicPoll(Now());
+  if (frameHooks.soundNotices) frameHooks.soundNotices();
 
   mouseButtons.leftClicked = mouseButtons.rightClicked = 0;
   mouseButtons.leftDouble = mouseButtons.rightDouble = 0;

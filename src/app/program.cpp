@@ -21,6 +21,8 @@
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
+#include "media/sound/scene_sounds.h"
+#include "media/sound/sounds.h"
 #include "media/text/fonts.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
@@ -48,6 +50,7 @@ void ConnectEngine() {
   Dispatch::SetIfEmpty(w.activateInput, +[](int32_t active) {
     inputActive = active;
     elSystem::Activate(active);
+    elSound::Activate(active, (windowFlags & kWindowFlagNoStop) != 0);
   });
   Dispatch::SetIfEmpty(w.resetFrameClock, +[] { loopClock = Now(); });
   Dispatch::SetIfEmpty(w.repaint, +[] { elDraw::Repaint(); });
@@ -76,6 +79,8 @@ void ConnectEngine() {
     // combinations reach the key handler once the display is up.
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
+  Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
+  Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
     if (platform::Window* window = platform::services().window) window->showCursor(show);
@@ -106,17 +111,16 @@ void ConnectEngine() {
   Dispatch::SetIfEmpty(frameHooks.writeSave, SaveData::Write);
   Dispatch::SetIfEmpty(writeStateFile, SaveData::Write);
 
-  // The devices that start once the display is up, in their order: input, then the fonts.
-  Dispatch::SetIfEmpty(elDraw::startDevices, +[] {
-    elSystem::Start();
-    elDraw::EnumFonts();
-  });
+  // The fonts start with the other devices once the display is up.
+  Dispatch::SetIfEmpty(elDraw::deviceStarts.fonts, elDraw::EnumFonts);
   Dispatch::SetIfEmpty(deviceReleases.fonts, elDraw::FreeFontBlock);
 
   // Each layer's entries in the import tables of the layers below it.
   SaveData::Connect();
   Event::ConnectParticles();
   elDraw::Connect();
+  elSound::Connect();
+  elSystem::Connect();
   Tune::Connect();
   Fx::Connect();
   Script::Connect();

@@ -26,6 +26,7 @@
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
 #include "media/music/tune_library.h"
+#include "media/sound/sounds.h"
 #include "media/text/fonts.h"
 #include "render/render_state.h"
 
@@ -36,6 +37,7 @@ void ResetAll() {
   Scene::Release();
   Scene::ReleaseSceneFile();
   Event::FreeParticles();
+  elSound::Release();
   elDraw::Release();
 
   // Every import table back to its start: empty, but for the start-up's table builders, which name
@@ -43,7 +45,7 @@ void ResetAll() {
   Scene::loaders = {};
   Scene::engineHooks = {};
   Event::programRunner = {};
-  elDraw::startDevices = nullptr;
+  elDraw::deviceStarts = {};
   elDraw::restoreHooks = {};
   ObjDraw::device3D = {};
   windowHooks = {};

@@ -14,11 +14,13 @@
 #include "commands/movement.h"
 #include "commands/particles.h"
 #include "commands/save_slot.h"
+#include "commands/sound.h"
 #include "commands/spawn.h"
 #include "commands/system.h"
 #include "commands/tile_map.h"
 #include "core/dispatch.h"
 #include "core/event_reset.h"
+#include "media/sound/sounds.h"
 
 namespace Script {
 
@@ -32,6 +34,8 @@ struct Slot {
 // The commands the engine has, by opcode.
 constexpr Slot kCommands[] = {
     {1, Cmd::BranchFirstRun},
+    {2, Cmd::Audio},
+    {3, Cmd::StopAudio},
     {4, Cmd::BranchIf},
     {5, Cmd::Jump},
     {6, Cmd::SetVar},
@@ -41,6 +45,7 @@ constexpr Slot kCommands[] = {
     {10, Cmd::StopEvent},
     {11, Cmd::ActivateEvent},
     {12, Cmd::ClearScreen},
+    {13, Cmd::Sound},
     {14, Cmd::AddVar},
     {15, Cmd::MulVar},
     {16, Cmd::LoopCount},
@@ -121,6 +126,7 @@ constexpr Slot kCommands[] = {
     {91, Cmd::PushOutOfEvents},
     {92, Cmd::SlopeFloor},
     {93, Cmd::PushEventsOut},
+    {94, Cmd::StopSound},
     {98, Cmd::DivVar},
     {99, Cmd::RecordInput},
     {100, Cmd::ReplayInput},
@@ -172,6 +178,9 @@ constexpr Slot kCommands[] = {
     {152, Cmd::AccelerateXKeys},
     {153, Cmd::AccelerateXPad1},
     {154, Cmd::AccelerateXPad2},
+    {155, Cmd::SetAudioVolume},
+    {156, Cmd::SetAudioPan},
+    {157, Cmd::ToggleAudioPause},
     {158, Cmd::Move4WayPad},
     {159, Cmd::Move8WayPad},
     {160, Cmd::AccelerateXPad},
@@ -198,6 +207,7 @@ constexpr Slot kCommands[] = {
     {189, Cmd::SetEmitterHoming},
     {190, Cmd::EmitParticlesFromBlock},
     {191, Cmd::CollideParticlesCircle},
+    {192, Cmd::SoundWithParams},
     {193, Cmd::ModVar},
     {194, Cmd::GetSin256},
     {195, Cmd::GetCos256},
@@ -251,8 +261,8 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    2, 3, 13, 94, 95, 96, 97, 124, 130, 131, 132, 133, 140, 155, 156, 157,
-    167, 168, 169, 170, 171, 172, 173, 174, 192, 199, 200,
+    95, 96, 97, 124, 130, 131, 132, 133, 140,
+    167, 168, 169, 170, 171, 172, 173, 174, 199, 200,
 };
 
 }  // namespace
@@ -261,9 +271,8 @@ void BuildCommandTable() {
   CommandTable.fill(Dispatch::NoOp);
   for (const Slot& s : kCommands) CommandTable[s.opcode] = s.command;
   for (int32_t op : kWaitingSlots) CommandTable[op] = Dispatch::NoOp;
-  // Slot 13 (the wave-sound command) gets Dispatch::NoOp instead of its command when the sound
-  // device is not ready at this point, so wave sounds are skipped for the whole run; that test
-  // joins the slot when its command lands.
+  // Without a sound output at start-up, wave sounds are skipped for the whole run.
+  if (elSound::soundState.ready == 0) CommandTable[13] = Dispatch::NoOp;
 }
 
 std::span<const int32_t> WaitingSlots() { return kWaitingSlots; }

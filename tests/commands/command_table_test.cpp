@@ -1,4 +1,5 @@
 #include "commands/command_table.h"
+#include "media/sound/sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,9 @@ constexpr CommandFn kNoOp = Dispatch::NoOp;
 
 // Every slot but 0 and the waiting ones holds its own command; waiting slots run as no operation.
 TEST(CommandTable, EverySlotNotWaitingHoldsItsOwnCommand) {
+  elSound::soundState.ready = 1;  // the wave-sound command needs the sound output
   Script::BuildCommandTable();
+  elSound::soundState.ready = 0;
   const auto waiting = Script::WaitingSlots();
   EXPECT_TRUE(std::is_sorted(waiting.begin(), waiting.end()));
   EXPECT_TRUE(std::adjacent_find(waiting.begin(), waiting.end()) == waiting.end());
@@ -54,6 +57,17 @@ TEST(CommandTable, EverySlotNotWaitingHoldsItsOwnCommand) {
     EXPECT_GE(op, 1);
     EXPECT_LT(op, Script::kCommandCount);
   }
+}
+
+TEST(CommandTable, WaveSoundsAreSkippedForTheRunWithoutASoundOutput) {
+  for (int32_t ready : {1, 0}) {
+    elSound::soundState.ready = ready;
+    Script::BuildCommandTable();
+    EXPECT_EQ(Script::CommandTable[13] == kNoOp, ready == 0);
+    elSound::soundState.ready = 1;  // an output that opens later changes nothing
+    EXPECT_EQ(Script::CommandTable[13] == kNoOp, ready == 0);
+  }
+  elSound::soundState.ready = 0;
 }
 
 TEST(CommandTable, FlowCommandsSitInTheirSlots) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "core/runtime.h"
@@ -153,7 +154,8 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   presentSource = {0, 0, width, height};
   PlacePicture(*window);
 
-  if (startDevices != nullptr) startDevices();
+  for (void (*start)() : {deviceStarts.sound, deviceStarts.music, deviceStarts.input, deviceStarts.fonts})
+    if (start != nullptr) start();
   return 1;
 }
 

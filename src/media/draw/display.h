@@ -12,8 +12,15 @@
 
 namespace elDraw {
 
-// Started at the end of a successful set-up (sound, music, input, fonts); none while it is null.
-inline void (*startDevices)() = nullptr;
+// The devices started at the end of a successful set-up, in this order, without looking at any result;
+// a null entry is skipped.
+struct DeviceStarts {
+  void (*sound)() = nullptr;  // the sound output, every sound slot emptied
+  void (*music)() = nullptr;
+  void (*input)() = nullptr;
+  void (*fonts)() = nullptr;
+};
+inline DeviceStarts deviceStarts;
 
 // The most pixels that the surfaces of one game size may hold together: the back buffer, the four
 // work sprites and the square scratch sprite of the longer side (WorkSpriteSize). 2^27 pixels are

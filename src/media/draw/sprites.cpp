@@ -42,19 +42,6 @@ void NameSlot(SpriteSlot& s, std::string_view name) {
   s.reloadKind = 2;
 }
 
-// The full name of a media file: the program folder, then the name. When the program folder is the
-// game folder that names resolve in (the usual case), the bare name means the same file.
-std::string MediaName(std::string_view name) {
-  const std::string& dir = Engine::GetProgramDir();
-  if (dir == "./" || dir.empty()) return std::string(name);
-  if (platform::Files* files = platform::services().files) {
-    std::string base = files->base();
-    if (!base.empty() && base.back() != '/') base.push_back('/');
-    if (base == dir) return std::string(name);
-  }
-  return dir + std::string(name);
-}
-
 std::unique_ptr<platform::Surface> MakeSurface(int32_t w, int32_t h, int32_t kind) {
   if (kind == 3) TextureSize(textureRule, w, h);
   if (screenFormat.bytesPerPixel == 0) return nullptr;  // no display yet
@@ -144,6 +131,17 @@ void PutRaw(uint8_t* p, uint32_t bytes, uint32_t raw) {
 }
 
 }  // namespace
+
+std::string MediaName(std::string_view name) {
+  const std::string& dir = Engine::GetProgramDir();
+  if (dir == "./" || dir.empty()) return std::string(name);
+  if (platform::Files* files = platform::services().files) {
+    std::string base = files->base();
+    if (!base.empty() && base.back() != '/') base.push_back('/');
+    if (base == dir) return std::string(name);
+  }
+  return dir + std::string(name);
+}
 
 void TextureSize(const TextureRule& rule, int32_t& w, int32_t& h) {
   auto pow2 = [](int32_t v) {

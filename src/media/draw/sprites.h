@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "media/draw/bitmap.h"
@@ -85,6 +86,10 @@ void SetSurfaceColorKey(platform::Surface& surface, int32_t colorref);
 // nearest pixel, converting each colour as the display converts a COLORREF. false when either is missing.
 bool CopyBitmapToSurface(platform::Surface* surface, const Bitmap* bmp, int32_t sx, int32_t sy, int32_t w,
                          int32_t h);
+
+// The full name of a media file: the program folder, then the name. When the program folder is the
+// game folder that names resolve in (the usual case), the bare name means the same file.
+std::string MediaName(std::string_view name);
 
 // Empties every slot from `first` on (surfaces released).
 void EmptySlots(int32_t first);

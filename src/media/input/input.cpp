@@ -148,11 +148,11 @@ bool KeyDown(int32_t virtualKey) {
   return in != nullptr && in->keyDown(virtualKey);
 }
 
-void Start() {
+void Connect() {
   if (Devices() != nullptr)
-    Init();
+    Dispatch::SetIfEmpty(elDraw::deviceStarts.input, +[] { Init(); });
   else
-    inputStarted = 1;
+    Dispatch::SetIfEmpty(elDraw::deviceStarts.input, +[] { inputStarted = 1; });
 }
 
 void ResetInput() {

@@ -73,8 +73,9 @@ bool KeyDown(int32_t virtualKey);
 // Back to the state before Init, without touching the devices.
 void ResetInput();
 
-// The input part of the display's device start: Init when the platform has input devices; without
-// them only the started flag, since the keys then come from the window's key messages.
-void Start();
+// Gives the display its device start (elDraw::deviceStarts.input) when that entry is empty: Init when the
+// platform has input devices; without them only the started flag, since the keys then come from the
+// window's key messages.
+void Connect();
 
 }  // namespace elSystem

@@ -1,0 +1,100 @@
+#include "commands/sound.h"
+
+#include "commands/kernel.h"
+#include "core/globals.h"
+#include "core/scene_tables.h"
+#include "media/sound/sounds.h"
+#include "platform/message_boxes.h"
+#include "platform/services.h"
+
+namespace Cmd {
+
+namespace {
+
+void Warn(std::string_view text) {
+  if (platform::MessageBoxes* boxes = platform::services().boxes) boxes->warning(text);
+}
+
+// The entry named by (A2 ? int V[A2] : A1) when it is an Ogg stream; null otherwise (media-file and
+// tune entries have no behaviour in these commands yet). *inTable tells whether the id was in the table.
+Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2, bool* inTable = nullptr) {
+  ObjectRecord* self = Script::Record(n);
+  if (self == nullptr) return nullptr;
+  Scene::AudioEntry* a = Scene::AudioAt(Script::PlainOperand(*self, a1, a2));
+  if (inTable != nullptr) *inTable = a != nullptr;
+  return (a != nullptr && a->type == Scene::Audio::OggStream) ? a : nullptr;
+}
+
+elSound::OggStream* StreamOf(const Scene::AudioEntry& a) { return static_cast<elSound::OggStream*>(a.stream); }
+
+// The scene's wave sound named by id in *sound; false after the range message.
+bool WaveSound(int32_t id, int32_t* sound) {
+  if (id < 0 || id >= Scene::soundCount) {
+    Warn(kSoundRangeMessage);
+    return false;
+  }
+  *sound = Scene::Sound(id);
+  return true;
+}
+
+}  // namespace
+
+void Audio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
+  bool inTable = false;
+  Scene::AudioEntry* a = StreamEntry(n, a1, a2, &inTable);
+  if (!inTable) {
+    if (Script::Record(n) != nullptr) Warn(kAudioRangeMessage);
+    return;
+  }
+  if (a != nullptr) elSound::PlayStream(a->streamSound, StreamOf(*a), a3 != 0 ? 1 : 0, elSound::kAllCopies);
+}
+
+void StopAudio(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
+  if (Scene::AudioEntry* a = StreamEntry(n, a1, a2)) elSound::StopStream(a->streamSound, StreamOf(*a));
+}
+
+void SetAudioVolume(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  Scene::AudioEntry* a = StreamEntry(n, a1, a2);
+  if (a == nullptr) return;
+  const int32_t level = Script::PlainOperand(*Script::Record(n), a3, a4);
+  elSound::SetVolume(a->streamSound, level, elSound::kAllCopies);
+}
+
+void SetAudioPan(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  Scene::AudioEntry* a = StreamEntry(n, a1, a2);
+  if (a == nullptr) return;
+  elSound::SetPan(a->streamSound, Script::PlainOperand(*Script::Record(n), a3, a4), elSound::kAllCopies);
+}
+
+// A stream's buffers stop and rewind; its decoder stays where it is.
+void ToggleAudioPause(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
+  if (Scene::AudioEntry* a = StreamEntry(n, a1, a2)) elSound::Stop(a->streamSound, elSound::kAllCopies);
+}
+
+void Sound(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
+  ObjectRecord* self = Script::Record(n);
+  int32_t s = 0;
+  if (self == nullptr || !WaveSound(Script::PlainOperand(*self, a1, a2), &s)) return;
+  elSound::SetCopyVolume(s, elSound::MasterVolume(Engine::soundVolume), elSound::kCurrentCopy);
+  if (a3 != 0) elSound::PlayLoop(s, elSound::kAllCopies);
+  else elSound::Play(s, elSound::kAllCopies);
+}
+
+void StopSound(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
+  ObjectRecord* self = Script::Record(n);
+  if (self == nullptr) return;
+  const int32_t id = Script::PlainOperand(*self, a1, a2);
+  if (id >= 0 && id < Scene::soundCount) elSound::Stop(Scene::Sound(id), elSound::kAllCopies);
+}
+
+void SoundWithParams(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  ObjectRecord* self = Script::Record(n);
+  int32_t s = 0;
+  if (self == nullptr || !WaveSound(a1, &s)) return;
+  elSound::SetVolume(s, Script::GetInt(*self, a2), elSound::kCurrentCopy);
+  elSound::SetFrequency(s, Script::GetInt(*self, a3), elSound::kCurrentCopy);
+  elSound::SetPan(s, Script::GetInt(*self, a4), elSound::kCurrentCopy);
+  elSound::Play(s, elSound::kCurrentCopy);
+}
+
+}  // namespace Cmd

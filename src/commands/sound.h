@@ -1,0 +1,23 @@
+// The sound commands: the scene's wave sounds and the Ogg-stream entries of its audio table. They only
+// choose the sound and forward to the sound layer; like every command they run on every frame while
+// their line runs, so a stream's play refills its buffer each frame.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace Cmd {
+
+inline constexpr std::string_view kAudioRangeMessage = "audio【再生】関数：範囲外のオーディオIDが指定されています。";
+inline constexpr std::string_view kSoundRangeMessage = "sound【wav再生】関数：範囲外のサウンドIDが指定されています。";
+
+void Audio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);            // 2
+void StopAudio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);        // 3
+void Sound(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);            // 13
+void StopSound(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);        // 94
+void SetAudioVolume(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);   // 155
+void SetAudioPan(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);      // 156
+void ToggleAudioPause(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4); // 157
+void SoundWithParams(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);  // 192
+
+}  // namespace Cmd
