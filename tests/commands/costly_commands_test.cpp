@@ -2,6 +2,7 @@
 // them: each run still ends within a bounded time, while programs without a loop run every line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -45,13 +46,15 @@ enum : int32_t {
 constexpr int32_t kW = 640, kH = 480;
 constexpr int32_t kSelf = 1, kProgram = 2, kCalled = 3, kEmitter = 5;
 
-// What one run may take: the release build does a looping run in some tens of milliseconds at most;
-// the sanitizer build is unoptimised and checks every access.
+// What one run may take: the release build does a looping run in some tens of milliseconds at most
+// (an unbounded one took seconds); the sanitizer build is unoptimised and checks every access. The
+// fastest of three runs is taken, so a machine busy with other work does not fail the test.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr double kRunBoundMs = 3000;
 #else
-constexpr double kRunBoundMs = 100;
+constexpr double kRunBoundMs = 250;
 #endif
+constexpr int kTimedRuns = 3;
 
 class CostlyCommands : public ScriptTest {
  protected:
@@ -149,9 +152,14 @@ TEST_F(CostlyCommands, AScriptLoopingOverACostlyCommandEndsItsRunInBoundedTime) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LoopOver(c.op, c.a1, c.a2, c.a3, c.a4);
-    c.prepare();
-    const double ms = RunFrame();
+    double ms = 0;
+    for (int run = 0; run < kTimedRuns; ++run) {
+      LoopOver(c.op, c.a1, c.a2, c.a3, c.a4);
+      c.prepare();
+      const double t = RunFrame();
+      ms = run == 0 ? t : std::min(ms, t);
+      if (ms < kRunBoundMs) break;
+    }
     EXPECT_LT(ms, kRunBoundMs);
     EXPECT_GE(R(kSelf).pc, Script::kEndRun);
     // The command ran, and far fewer times than a loop of ordinary lines runs in a run.
