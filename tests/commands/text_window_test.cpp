@@ -360,6 +360,7 @@ TEST_F(TextWindowTest, IntoTheImageOverItsUntouchedPicture) {
   elDraw::SpriteTable[1].surface = std::move(work);
   elDraw::SetObjectColorKey(1, 0);
   Engine::workSprite = 1;
+  const platform::Rect savedClip = elDraw::clipRect;
   elDraw::clipRect = platform::Rect{0, 0, 1024, 1024};
   Scene::ImageTable = {10, 11};
   Scene::imageCount = 1;
@@ -382,11 +383,20 @@ TEST_F(TextWindowTest, IntoTheImageOverItsUntouchedPicture) {
   EXPECT_EQ(at(0, 12), 0x123456u);
   EXPECT_TRUE(probe::sameContents(*target, *Expected("")));
 
+  // An image the scene does not have draws nothing anywhere; the text still moves on.
+  SetBlock(TB::state, -1);
+  R(1).dBMPID = 1;
+  probe::fillAll(*pic, 0x123456);
+  Call();
+  EXPECT_EQ(at(2, 1), 0x123456u);
+  EXPECT_TRUE(probe::sameContents(*target, *Expected("")));
+  EXPECT_EQ(V(TB::state), 3);
+
   for (int slot : {1, 10, 11}) elDraw::SpriteTable[slot] = elDraw::SpriteSlot{};
   Scene::ImageTable.clear();
   Scene::ImageFlatTable.clear();
   Scene::imageCount = 0;
-  elDraw::clipRect = platform::Rect{};
+  elDraw::clipRect = savedClip;
 }
 
 }  // namespace
