@@ -17,6 +17,7 @@
 #include "commands/sound.h"
 #include "commands/spawn.h"
 #include "commands/system.h"
+#include "commands/text_window.h"
 #include "commands/tile_map.h"
 #include "core/dispatch.h"
 #include "core/event_reset.h"
@@ -158,12 +159,17 @@ constexpr Slot kCommands[] = {
     {127, Cmd::CallIfInRange},
     {128, Cmd::GetMapCellAt},
     {129, Cmd::SetMapCellAt},
+    {130, Cmd::TextWindow},
+    {131, Cmd::SetTextFont},
+    {132, Cmd::SetTextColor},
+    {133, Cmd::SetTextExtras},
     {134, Cmd::SetPosition},
     {135, Cmd::SetVelocity},
     {136, Cmd::SetHitBox},
     {137, Cmd::SaveGame},
     {138, Cmd::LoadGame},
     {139, Cmd::PeekSave},
+    {140, Cmd::TextWindowShadow},
     {141, Cmd::AbsVar},
     {142, Cmd::PresentNow},
     {143, Cmd::GetMoveDir8},
@@ -261,8 +267,7 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    95, 96, 97, 124, 130, 131, 132, 133, 140,
-    167, 168, 169, 170, 171, 172, 173, 174, 199, 200,
+    95, 96, 97, 124, 167, 168, 169, 170, 171, 172, 173, 174, 199, 200,
 };
 
 }  // namespace
