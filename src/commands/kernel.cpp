@@ -42,6 +42,9 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   ++callDepth;
   const ScriptLine* lines = holder.body.program.lines;
   int32_t pc = 0;
+  // Line pc of the body, stepped along with pc; only a jump computes it afresh. Read from the body
+  // every time: a command may rewrite any entry, the holder included.
+  const ScriptLine* line = lines;
   for (;;) {
     if (--linesLeft < 0) {
       linesLeft = 0;
@@ -49,13 +52,17 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
       break;
     }
     self.pc = pc;
-    // Read from the body every time: a command may rewrite any entry, the holder included.
-    const ScriptLine& line = lines[pc];
-    const uint32_t op = static_cast<uint32_t>(line.opcode);
-    if (op < static_cast<uint32_t>(kCommandCount)) CommandTable[op](n, line.A1, line.A2, line.A3, line.A4);
-    if (self.pc != pc) [[unlikely]] pc = Moved(self.pc);
+    const uint32_t op = static_cast<uint32_t>(line->opcode);
+    if (op < static_cast<uint32_t>(kCommandCount)) CommandTable[op](n, line->A1, line->A2, line->A3, line->A4);
     // One unsigned test ends the run both at 50 and beyond and for a negative line.
-    const uint32_t next = static_cast<uint32_t>(pc) + 1u;
+    uint32_t next;
+    if (self.pc != pc) [[unlikely]] {
+      next = static_cast<uint32_t>(Moved(self.pc)) + 1u;
+      line = lines + (next < static_cast<uint32_t>(kEndRun) ? next : 0u);
+    } else {
+      next = static_cast<uint32_t>(pc) + 1u;
+      ++line;
+    }
     if (next >= static_cast<uint32_t>(kEndRun)) {
       pc = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
       break;
