@@ -9,10 +9,6 @@ std::array<CommandFn, kCommandCount> CommandTable = Dispatch::NoOpTable<CommandF
 
 namespace {
 
-// Set when the budget changed under a command: a nested run handed it back, or a costly command
-// charged it. The run around it re-reads the budget only then.
-bool budgetChanged = false;
-
 // An opaque copy of v. The loop below guesses that a command leaves the line counter alone and
 // goes on with its own copy; only a command that moved it costs a reload. The barrier keeps the
 // compiler from turning that test into a data dependency on every line.
@@ -28,14 +24,12 @@ inline int32_t Moved(int32_t v) {
 void Charge(int64_t lines) {
   if (lines <= 0) return;
   linesLeft = lines >= linesLeft ? 0 : linesLeft - static_cast<int32_t>(lines);
-  budgetChanged = true;
 }
 
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   if (callDepth > kMaxCallDepth) {
     // Calls nested past the limit: the whole run ends for this frame.
     linesLeft = 0;
-    budgetChanged = true;
     EndRun(self);
     return;
   }
@@ -47,27 +41,28 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   runRecord = &self;
   ++callDepth;
   const ScriptLine* lines = holder.body.program.lines;
-  int32_t left = linesLeft;
   int32_t pc = 0;
+  // Line pc of the body, stepped along with pc; only a jump computes it afresh. Read from the body
+  // every time: a command may rewrite any entry, the holder included.
+  const ScriptLine* line = lines;
   for (;;) {
-    if (--left < 0) {
-      left = 0;
+    if (--linesLeft < 0) {
+      linesLeft = 0;
       pc = kEndRun;
       break;
     }
     self.pc = pc;
-    linesLeft = left;  // where a run nested in this command continues counting
-    // Read from the body every time: a command may rewrite any entry, the holder included.
-    const ScriptLine& line = lines[pc];
-    const uint32_t op = static_cast<uint32_t>(line.opcode);
-    if (op < static_cast<uint32_t>(kCommandCount)) CommandTable[op](n, line.A1, line.A2, line.A3, line.A4);
-    if (budgetChanged) [[unlikely]] {
-      budgetChanged = false;
-      left = linesLeft;
-    }
-    if (self.pc != pc) [[unlikely]] pc = Moved(self.pc);
+    const uint32_t op = static_cast<uint32_t>(line->opcode);
+    if (op < static_cast<uint32_t>(kCommandCount)) CommandTable[op](n, line->A1, line->A2, line->A3, line->A4);
     // One unsigned test ends the run both at 50 and beyond and for a negative line.
-    const uint32_t next = static_cast<uint32_t>(pc) + 1u;
+    uint32_t next;
+    if (self.pc != pc) [[unlikely]] {
+      next = static_cast<uint32_t>(Moved(self.pc)) + 1u;
+      line = lines + (next < static_cast<uint32_t>(kEndRun) ? next : 0u);
+    } else {
+      next = static_cast<uint32_t>(pc) + 1u;
+      ++line;
+    }
     if (next >= static_cast<uint32_t>(kEndRun)) {
       pc = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
       break;
@@ -75,16 +70,13 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
     pc = static_cast<int32_t>(next);
   }
   self.pc = pc;
-  linesLeft = left;
   runIndex = outerIndex;
   runRecord = outerRecord;
   --callDepth;
-  if (callDepth > 0) budgetChanged = true;
 }
 
 void ResetRun() {
   currentRun = CurrentRun{};
-  budgetChanged = false;
 }
 
 void Connect() {

@@ -70,7 +70,8 @@ struct CurrentRun {
   int32_t runIndex = -1;
   ObjectRecord* runRecord = nullptr;
   // Lines and nesting of the run in progress. BeginRun starts the budget of a new run; a run
-  // started from inside another (depth above 0) shares it.
+  // started from inside another (depth above 0) shares it. The line loop counts the budget down
+  // here, in place, so a costly command and a nested run take from the very count it tests.
   int32_t linesLeft = kMaxLinesPerRun;
   int32_t callDepth = 0;
 };

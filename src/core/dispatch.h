@@ -12,6 +12,8 @@
 
 namespace Event {
 struct Emitter;
+struct Particle;
+struct ParticleArrays;
 }  // namespace Event
 
 namespace Dispatch {
@@ -24,10 +26,11 @@ inline void NoOp(int32_t /*eventIndex*/, int32_t /*a1*/, int32_t /*a2*/, int32_t
 inline void NoOp(int32_t /*eventIndex*/, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                  int32_t) {}
 
-// The forms of the particle tables: (emitter body, particle) for motion, (owner, particle, style)
-// for drawing.
-inline void NoOp(Event::Emitter* /*body*/, int32_t /*particle*/) {}
-inline void NoOp(Event::Emitter* /*owner*/, int32_t /*particle*/, Event::Emitter* /*style*/) {}
+// The forms of the particle tables: (emitter body, particle) for motion, (owner, owner's arrays,
+// particle index, style) for drawing.
+inline void NoOp(Event::Emitter* /*body*/, Event::Particle* /*particle*/) {}
+inline void NoOp(Event::Emitter* /*owner*/, const Event::ParticleArrays& /*arrays*/, int32_t /*particle*/,
+                 Event::Emitter* /*style*/) {}
 
 // A dispatch table of N slots of the pointer type Fn, every slot NoOp (the type picks the form).
 template <typename Fn, size_t N>

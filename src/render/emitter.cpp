@@ -175,7 +175,7 @@ void DrawAll(Event::Emitter* owner, Event::Emitter* style) {
   if (sprite && style->template_ == 0) return;
   if (!sprite && !Lock()) return;
   for (int32_t k = 0; k < a.capacity; ++k)
-    if (a.Slot(k)->age != 0) fn(owner, k, style);
+    if (a.Slot(k)->age != 0) fn(owner, a, k, style);
   if (!sprite) elDraw::UnlockTarget();
 }
 
@@ -252,7 +252,7 @@ void StepParticles(Event::Emitter* b, int32_t type, bool sprite) {
       Event::TrailPoint* tr = a.Trail(k);
       for (int32_t j = top; j >= 1; --j) tr[j] = tr[j - 1];
       tr[0] = {p->x, p->y};
-      if (p->age > 0 && move != nullptr) move(b, k);
+      if (p->age > 0 && move != nullptr) move(b, p);
       if (b->anchorCompensate != 0) {
         p->x = static_cast<float>(p->x + static_cast<double>(Num::WrapSub(b->prevDrawOffsetX, b->drawOffsetX)));
         p->y = static_cast<float>(p->y + static_cast<double>(Num::WrapSub(b->prevDrawOffsetY, b->drawOffsetY)));
@@ -260,7 +260,7 @@ void StepParticles(Event::Emitter* b, int32_t type, bool sprite) {
       if (b->cullOutside == 1 && !InCull(*b, *p)) {
         if (p->age > 0) p->age = -1;
       } else if (draw != nullptr) {
-        draw(b, k, b);
+        draw(b, a, k, b);
       }
       p->age = Num::WrapAdd(p->age, 1);
       if (p->age == 0) b->liveCount = Num::WrapSub(b->liveCount, 1);

@@ -16,7 +16,6 @@ namespace Particle {
 
 using Event::Emitter;
 using Event::ParticleArrays;
-using Event::ParticlesOf;
 using Event::TrailPoint;
 using Num::TruncToInt;
 
@@ -86,8 +85,7 @@ struct View {
   Pt head;
   Pt point(int32_t i, const Emitter& s) const { return Screen(trail[i].x, trail[i].y, s); }
 };
-View ViewOf(Emitter* owner, int32_t i, const Emitter& s) {
-  const ParticleArrays& a = ParticlesOf(*owner);
+View ViewOf(Emitter* owner, const ParticleArrays& a, int32_t i, const Emitter& s) {
   Event::Particle* p = a.Slot(i);
   return {p, a.Trail(i), TrailTop(*owner, a), Screen(p->x, p->y, s)};
 }
@@ -143,8 +141,8 @@ void SegsFrom(const View& v, const Emitter& s, int32_t hi, int32_t lo, Color c) 
 }
 
 template <class D, int (*Ln)(int32_t, int32_t, int32_t, int32_t, uint32_t), bool Thick>
-void LineTrailT(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void LineTrailT(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) {
     SegsFrom<Ln, Thick, false>(v, *s, Min(v.p->age, v.top), 1, Second(*s));
     Seg<Ln, Thick>(v.head, v.point(0, *s), Head(*s).Pack());
@@ -154,8 +152,8 @@ void LineTrailT(Emitter* o, int32_t i, Emitter* s) {
 }
 
 template <class D, int (*Ln)(int32_t, int32_t, int32_t, int32_t, uint32_t), bool Thick>
-void HeadLineTrailT(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void HeadLineTrailT(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) Seg<Ln, Thick>(v.head, v.point(0, *s), Head(*s).Pack());
   Color c = Head(*s);
   for (int32_t k = 1; k <= v.top - 1; ++k) {
@@ -165,8 +163,8 @@ void HeadLineTrailT(Emitter* o, int32_t i, Emitter* s) {
 }
 
 template <class D, int (*Ln)(int32_t, int32_t, int32_t, int32_t, uint32_t)>
-void FadeLineTrailT(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void FadeLineTrailT(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) {
     const Color f = Faded(*s, v.p->age);
     SegsFrom<Ln, false, true>(v, *s, Min(v.p->age, v.top), 1, f);
@@ -177,13 +175,13 @@ void FadeLineTrailT(Emitter* o, int32_t i, Emitter* s) {
 }
 
 template <class D>
-void Dot(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void Dot(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) D::Put(v.head.x, v.head.y, Head(*s).Pack());
 }
 template <class D>
-void DotTrail(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void DotTrail(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) {
     DotsFrom<D::Put>(v, *s, v.top, 0);
     D::Put(v.head.x, v.head.y, Head(*s).Pack());
@@ -193,8 +191,8 @@ void DotTrail(Emitter* o, int32_t i, Emitter* s) {
 }
 int32_t Step3() { return -1 - TruncToInt(-3.0 * Random::Fraction()); }
 template <int (*Px)(int32_t, int32_t, uint32_t)>
-void ClusterOf(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void ClusterOf(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age <= 0) return;
   const uint32_t c = Faded(*s, v.p->age).Pack();
   int32_t dx = Step3();
@@ -208,18 +206,18 @@ void ClusterOf(Emitter* o, int32_t i, Emitter* s) {
   Px(v.head.x + dx, v.head.y + dy, c);
 }
 template <class D>
-void Twinkle(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void Twinkle(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) D::Put(v.head.x, v.head.y, (Random::Next() < 16384 ? Second(*s) : Head(*s)).Pack());
 }
 template <int (*Px)(int32_t, int32_t, uint32_t)>
-void FadeDotOf(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void FadeDotOf(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) Px(v.head.x, v.head.y, Faded(*s, v.p->age).Pack());
 }
 template <class D>
-void Flicker(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void Flicker(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (Engine::dHalfAB != 0) {
     if (v.p->age > 0) {
       DotsFrom<D::Put>(v, *s, v.top, 0);
@@ -232,15 +230,15 @@ void Flicker(Emitter* o, int32_t i, Emitter* s) {
   }
 }
 template <class D>
-void FadePlus(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void FadePlus(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age <= 0) return;
   const uint32_t c = Faded(*s, v.p->age).Pack();
   if (Engine::dHalfAB != 0) PlusB<D, D::Put>(v.head, c); else D::Put(v.head.x, v.head.y, c);
 }
 template <int (*Px)(int32_t, int32_t, uint32_t)>
-void SprayOf(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void SprayOf(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age <= 0) return;
   const uint32_t c = Faded(*s, v.p->age).Pack();
   for (int k = 0; k < 3; ++k) {
@@ -252,8 +250,8 @@ void SprayOf(Emitter* o, int32_t i, Emitter* s) {
   }
 }
 template <int (*Ln)(int32_t, int32_t, int32_t, int32_t, uint32_t)>
-void RingOf(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void RingOf(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age <= 0 || s->ringSegments < 1) return;
   const uint32_t c = Faded(*s, v.p->age).Pack();
   const int64_t cx = int64_t{o->spawnX} + s->drawOffsetX, cy = int64_t{o->spawnY} + s->drawOffsetY;
@@ -272,16 +270,16 @@ void RingOf(Emitter* o, int32_t i, Emitter* s) {
   }
 }
 template <class D>
-void FadeBlock(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void FadeBlock(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age <= 0) return;
   const uint32_t c = Faded(*s, v.p->age).Pack();
   D::Put(v.head.x, v.head.y, c); D::Put(v.head.x + 1, v.head.y, c);
   D::Put(v.head.x, v.head.y + 1, c); D::Put(v.head.x + 1, v.head.y + 1, c);
 }
 template <class D>
-void AddDotTrail(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void AddDotTrail(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) {
     DotsFrom<D::Add>(v, *s, Min(v.p->age, v.top), 0);
     PlusA<D, D::Add>(v.head, Head(*s).Pack());
@@ -290,8 +288,8 @@ void AddDotTrail(Emitter* o, int32_t i, Emitter* s) {
   }
 }
 template <class D>
-void AddFadePlus(Emitter* o, int32_t i, Emitter* s) {
-  const View v = ViewOf(o, i, *s);
+void AddFadePlus(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) {
+  const View v = ViewOf(o, arr, i, *s);
   if (v.p->age > 0) PlusB<D, D::Add>(v.head, Faded(*s, v.p->age).Pack());
 }
 
@@ -359,11 +357,11 @@ void Place(ObjectRecord& t, const Emitter& s, double px, double py) {
   t.dYdwpos = static_cast<float>(s.drawOffsetY + py - t.centerY);
 }
 
-void SpriteCommon(Emitter* o, int32_t i, Emitter* s, bool trail, FrameRule rule) {
+void SpriteCommon(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s, bool trail, FrameRule rule) {
   EventEntry* te = Event::At(s->template_);
   if (te == nullptr) return;
   ObjectRecord& t = te->body.obj;
-  const View v = ViewOf(o, i, *s);
+  const View v = ViewOf(o, arr, i, *s);
   const int32_t age = v.p->age;
   if (!trail && age <= 0) return;
   if (t.animDef != 0) {
@@ -413,10 +411,10 @@ void SpriteCommon(Emitter* o, int32_t i, Emitter* s, bool trail, FrameRule rule)
 
 }  // namespace
 
-void Sprite(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, false, FrameRule::Age); }
-void SpriteTrail(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, true, FrameRule::Age); }
-void SpriteLife(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, false, FrameRule::Life); }
-void SpriteTrailLife(Emitter* o, int32_t i, Emitter* s) { SpriteCommon(o, i, s, true, FrameRule::Life); }
+void Sprite(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) { SpriteCommon(o, arr, i, s, false, FrameRule::Age); }
+void SpriteTrail(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) { SpriteCommon(o, arr, i, s, true, FrameRule::Age); }
+void SpriteLife(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) { SpriteCommon(o, arr, i, s, false, FrameRule::Life); }
+void SpriteTrailLife(Emitter* o, const ParticleArrays& arr, int32_t i, Emitter* s) { SpriteCommon(o, arr, i, s, true, FrameRule::Life); }
 
 void BuildDrawTable16() { ParticleDrawTable = TableOf<Depth<16>>(); }
 void BuildDrawTable32() { ParticleDrawTable = TableOf<Depth<32>>(); }

@@ -14,7 +14,6 @@
 namespace Particle {
 
 using Event::Emitter;
-using Event::ParticlesOf;
 using Num::TruncToInt;
 
 namespace {
@@ -181,48 +180,40 @@ void Home(Emitter* b, Event::Particle* p, bool onX, bool onY) {
 
 }  // namespace
 
-void MoveLinear(Emitter* b, int32_t i) { Move(b, ParticlesOf(*b).Slot(i)); }
-void MoveAccel(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveLinear(Emitter* b, Event::Particle* p) { Move(b, p); }
+void MoveAccel(Emitter* b, Event::Particle* p) {
   Accel(b, p);
   Move(b, p);
 }
-void MoveAccelCollide(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveAccelCollide(Emitter* b, Event::Particle* p) {
   const double ox = p->x, oy = p->y;
   Accel(b, p);
   Move(b, p);
   Collide(b, p, ox, oy);
 }
-void MoveSteer(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveSteer(Emitter* b, Event::Particle* p) {
   p->direction = static_cast<float>(p->direction + b->turnRate * 0.01);
   SteerTail(b, p);
 }
-void MoveJitter(Emitter* b, int32_t i) { Jitter(b, ParticlesOf(*b).Slot(i)); }
-void MoveJitterCollide(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveJitter(Emitter* b, Event::Particle* p) { Jitter(b, p); }
+void MoveJitterCollide(Emitter* b, Event::Particle* p) {
   const double ox = p->x, oy = p->y;
   Jitter(b, p);
   Collide(b, p, ox, oy);
 }
-void MoveHomeY(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveHomeY(Emitter* b, Event::Particle* p) {
   Home(b, p, false, true);
   Move(b, p);
 }
-void MoveHomeX(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveHomeX(Emitter* b, Event::Particle* p) {
   Home(b, p, true, false);
   Move(b, p);
 }
-void MoveHomeXY(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveHomeXY(Emitter* b, Event::Particle* p) {
   Home(b, p, true, true);
   Move(b, p);
 }
-void MoveTurnToward(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveTurnToward(Emitter* b, Event::Particle* p) {
   EventEntry* t = Event::At(b->homingTarget);
   if (t != nullptr && t->EventState == Event::State::Active) {
     const ObjectRecord& o = t->body.obj;
@@ -233,8 +224,7 @@ void MoveTurnToward(Emitter* b, int32_t i) {
   }
   SteerTail(b, p);
 }
-void MoveScript(Emitter* b, int32_t i) {
-  Event::Particle* p = ParticlesOf(*b).Slot(i);
+void MoveScript(Emitter* /*b*/, Event::Particle* p) {
   EventEntry* se = Event::At(Event::ScratchIndex());
   if (se == nullptr) return;
   ObjectRecord& s = se->body.obj;

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "core/event_record.h"
+#include "core/particle_store.h"
 
 namespace Particle {
 
-// (emitter body, particle index): moves one alive particle.
-using MoveFn = void (*)(Event::Emitter* b, int32_t i);
+// (emitter body, one of its particles): moves one alive particle. The caller holds the emitter's
+// arrays already, so it hands over the particle itself.
+using MoveFn = void (*)(Event::Emitter* b, Event::Particle* p);
 
 inline constexpr int32_t kMoveCount = 13;
 
@@ -18,16 +20,16 @@ extern std::array<MoveFn, kMoveCount> ParticleMoveTable;
 
 void BuildMoveTable();
 
-void MoveLinear(Event::Emitter* b, int32_t i);
-void MoveAccel(Event::Emitter* b, int32_t i);
-void MoveAccelCollide(Event::Emitter* b, int32_t i);
-void MoveSteer(Event::Emitter* b, int32_t i);
-void MoveJitter(Event::Emitter* b, int32_t i);
-void MoveJitterCollide(Event::Emitter* b, int32_t i);
-void MoveHomeY(Event::Emitter* b, int32_t i);
-void MoveHomeX(Event::Emitter* b, int32_t i);
-void MoveHomeXY(Event::Emitter* b, int32_t i);
-void MoveTurnToward(Event::Emitter* b, int32_t i);
-void MoveScript(Event::Emitter* b, int32_t i);
+void MoveLinear(Event::Emitter* b, Event::Particle* p);
+void MoveAccel(Event::Emitter* b, Event::Particle* p);
+void MoveAccelCollide(Event::Emitter* b, Event::Particle* p);
+void MoveSteer(Event::Emitter* b, Event::Particle* p);
+void MoveJitter(Event::Emitter* b, Event::Particle* p);
+void MoveJitterCollide(Event::Emitter* b, Event::Particle* p);
+void MoveHomeY(Event::Emitter* b, Event::Particle* p);
+void MoveHomeX(Event::Emitter* b, Event::Particle* p);
+void MoveHomeXY(Event::Emitter* b, Event::Particle* p);
+void MoveTurnToward(Event::Emitter* b, Event::Particle* p);
+void MoveScript(Event::Emitter* b, Event::Particle* p);
 
 }  // namespace Particle

@@ -78,7 +78,7 @@ class ParticleTest : public ::testing::TestWithParam<platform::PixelFormat> {
   void DrawOne(int32_t n, int32_t k) {
     Event::Emitter& b = Event::EventTable[n].body.emitter;
     ASSERT_NE(Engine::use32BitColor != 0 ? elDraw::LockTarget32() : elDraw::LockTarget16(), 0);
-    Particle::ParticleDrawTable[b.drawType](&b, k, &b);
+    Particle::ParticleDrawTable[b.drawType](&b, Event::ParticlesOf(n), k, &b);
     elDraw::UnlockTarget();
   }
 };
@@ -248,7 +248,7 @@ TEST_P(ParticleTest, MotionTypesChangeVelocityAsTheirRulesSay) {
     b.windX = c.windX;
     Event::Particle& p = P(1, 0);
     p = Event::Particle{1, 4.0f, 4.0f, 0, 0, c.vx, c.vy, 0.0f, c.speed, 0};
-    Particle::ParticleMoveTable[c.type](&b, 0);
+    Particle::ParticleMoveTable[c.type](&b, &p);
     EXPECT_NEAR(p.vx, c.wantVx, 1e-5) << c.name;
     EXPECT_NEAR(p.vy, c.wantVy, 1e-5) << c.name;
     EXPECT_NEAR(p.speed, c.wantSpeed, 1e-5) << c.name;
@@ -268,12 +268,12 @@ TEST_P(ParticleTest, TurnTowardOscillatesAboutATargetStraightAhead) {
   t.body.obj.cYnpos = -100.0f;
   Event::Particle& p = P(1, 0);
   p = Event::Particle{1, 4.0f, 4.0f, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0};
-  Particle::MoveTurnToward(&b, 0);
+  Particle::MoveTurnToward(&b, &p);
   EXPECT_FLOAT_EQ(p.direction, 1.0f);
-  Particle::MoveTurnToward(&b, 0);
+  Particle::MoveTurnToward(&b, &p);
   EXPECT_FLOAT_EQ(p.direction, 0.0f);
   t.EventState = Event::State::Stopped;  // no target: the direction stays
-  Particle::MoveTurnToward(&b, 0);
+  Particle::MoveTurnToward(&b, &p);
   EXPECT_FLOAT_EQ(p.direction, 0.0f);
 }
 
@@ -292,17 +292,17 @@ TEST_P(ParticleTest, TileCollisionBouncesOffTheTopOfASolidRow) {
   b.bouncePercent = 50;
   Event::Particle& p = P(1, 0);
   p = Event::Particle{1, 6.0f, 6.0f, 0, 0, 0.0f, 2.0f, 0.0f, 0.0f, 0};
-  Particle::MoveAccelCollide(&b, 0);
+  Particle::MoveAccelCollide(&b, &p);
   EXPECT_FLOAT_EQ(p.y, 2 * 4 - 1 - 0.5f);  // (or1 + 1) x c - y2 - 0.5
   EXPECT_FLOAT_EQ(p.vy, -1.0f);
   EXPECT_EQ(p.age, 1);
   b.collisionKill = 1;
   p = Event::Particle{1, 6.0f, 6.0f, 0, 0, 0.0f, 2.0f, 0.0f, 0.0f, 0};
-  Particle::MoveAccelCollide(&b, 0);
+  Particle::MoveAccelCollide(&b, &p);
   EXPECT_EQ(p.age, -1);
   b.collisionMap = 3;  // not a tile map: only the acceleration
   p = Event::Particle{1, 6.0f, 6.0f, 0, 0, 0.0f, 2.0f, 0.0f, 0.0f, 0};
-  Particle::MoveAccelCollide(&b, 0);
+  Particle::MoveAccelCollide(&b, &p);
   EXPECT_FLOAT_EQ(p.y, 8.0f);
   EXPECT_EQ(p.age, 1);
 }
