@@ -70,6 +70,7 @@ void AllocParticles() {
 }
 
 void FreeParticles() {
+  ++particleStoreGeneration;
   store.clear();
   store.shrink_to_fit();
   storedBytes = 0;

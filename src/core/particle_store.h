@@ -79,6 +79,10 @@ const ParticleArrays& ParticlesOf(const Emitter& body);
 void AllocParticles();
 // Releases every array and trail.
 void FreeParticles();
+// Counts the times the arrays were freed: a frame that holds an emitter's arrays across a script (a
+// particle's scripted motion may copy an emitter in from a save, which makes every array anew) sees
+// from it that what it holds is gone.
+inline uint32_t particleStoreGeneration = 0;
 // The bytes of every array and trail made by the last AllocParticles (0 after FreeParticles).
 int64_t ParticleStorageBytes();
 

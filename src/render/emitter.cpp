@@ -243,6 +243,7 @@ void StepParticles(Event::Emitter* b, int32_t type, bool sprite) {
       static_cast<uint32_t>(b->motionType) < static_cast<uint32_t>(Particle::kMoveCount)
           ? Particle::ParticleMoveTable[b->motionType]
           : nullptr;
+  const uint32_t generation = Event::particleStoreGeneration;
   if (run && a.capacity > 0) {
     const int32_t top = a.trailPoints - 1 < b->trailLength ? a.trailPoints - 1 : (b->trailLength < 0 ? 0 : b->trailLength);
     int32_t k = b->cursor >= 0 && b->cursor < a.capacity ? b->cursor : 0;
@@ -252,7 +253,11 @@ void StepParticles(Event::Emitter* b, int32_t type, bool sprite) {
       Event::TrailPoint* tr = a.Trail(k);
       for (int32_t j = top; j >= 1; --j) tr[j] = tr[j - 1];
       tr[0] = {p->x, p->y};
-      if (p->age > 0 && move != nullptr) move(b, p);
+      if (p->age > 0 && move != nullptr) {
+        move(b, p);
+        // A scripted motion may have made every array anew: the ones held here are gone.
+        if (Event::particleStoreGeneration != generation) [[unlikely]] break;
+      }
       if (b->anchorCompensate != 0) {
         p->x = static_cast<float>(p->x + static_cast<double>(Num::WrapSub(b->prevDrawOffsetX, b->drawOffsetX)));
         p->y = static_cast<float>(p->y + static_cast<double>(Num::WrapSub(b->prevDrawOffsetY, b->drawOffsetY)));

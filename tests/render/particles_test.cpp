@@ -515,3 +515,24 @@ INSTANTIATE_TEST_SUITE_P(Depths, ParticleTest, ::testing::Values(platform::kForm
                          [](const auto& info) { return info.param.bytesPerPixel == 4 ? "Bits32" : "Bits16"; });
 
 }  // namespace
+
+namespace {
+// A motion that does what a particle's script can do by copying an emitter in from a save: every
+// particle array made anew.
+void MoveThatRemakesTheArrays(Event::Emitter*, Event::Particle*) { Event::AllocParticles(); }
+}  // namespace
+
+TEST_P(ParticleTest, AFrameStopsWhenAParticlesScriptRemakesTheArrays) {
+  Event::Emitter& b = Make(1, 4, 2, 50);
+  b.burstCount = 3;
+  b.burstInterval = 100;
+  b.burstTimer = 100;  // the first frame fires
+  Frame(1);
+  ASSERT_GE(b.liveCount, 2);
+  b.motionType = 1;
+  const Particle::MoveFn kept = Particle::ParticleMoveTable[1];
+  Particle::ParticleMoveTable[1] = MoveThatRemakesTheArrays;
+  Frame(1);  // the sanitizer build sees any use of the arrays that were freed
+  Particle::ParticleMoveTable[1] = kept;
+  EXPECT_EQ(P(1, 0).age, 0);  // the new arrays start empty
+}
