@@ -214,6 +214,8 @@ constexpr Slot kCommands[] = {
     {196, Cmd::ReplaceMapCells},
     {197, Cmd::SetSourceRect},
     {198, Cmd::WatchVar},
+    {199, Cmd::SeekAudio},
+    {200, Cmd::SetAudioRate},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
     {203, Cmd::CollideParticlesTrail},
@@ -262,7 +264,7 @@ constexpr Slot kCommands[] = {
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
     95, 96, 97, 124, 130, 131, 132, 133, 140,
-    167, 168, 169, 170, 171, 172, 173, 174, 199, 200,
+    167, 168, 169, 170, 171, 172, 173, 174,
 };
 
 }  // namespace
