@@ -220,6 +220,8 @@ constexpr Slot kCommands[] = {
     {196, Cmd::ReplaceMapCells},
     {197, Cmd::SetSourceRect},
     {198, Cmd::WatchVar},
+    {199, Cmd::SeekAudio},
+    {200, Cmd::SetAudioRate},
     {201, Cmd::SetPerspectiveZoom},
     {202, Cmd::FollowParentRotated},
     {203, Cmd::CollideParticlesTrail},
@@ -267,7 +269,7 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    95, 96, 97, 124, 167, 168, 169, 170, 171, 172, 173, 174, 199, 200,
+    95, 96, 97, 124, 167, 168, 169, 170, 171, 172, 173, 174,
 };
 
 }  // namespace

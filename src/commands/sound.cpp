@@ -2,6 +2,7 @@
 
 #include "commands/kernel.h"
 #include "core/globals.h"
+#include "core/numeric.h"
 #include "core/scene_tables.h"
 #include "media/sound/sounds.h"
 #include "platform/message_boxes.h"
@@ -96,5 +97,23 @@ void SoundWithParams(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) 
   elSound::SetPan(s, Script::GetInt(*self, a4), elSound::kCurrentCopy);
   elSound::Play(s, elSound::kCurrentCopy);
 }
+
+int32_t SeekPosition(ObjectRecord& self, int32_t type, int32_t a3, int32_t a4) {
+  if (a4 == 0) return a3;
+  if (type == Scene::Audio::Media) return Num::TruncToInt(Script::Get(self, a4) * 100);
+  if (type == Scene::Audio::Tune) return Script::GetInt(self, a4);
+  return 0;
+}
+
+int32_t AudioRate(ObjectRecord& self, int32_t a3, int32_t a4) {
+  return a4 != 0 ? Num::TruncToInt(Script::Get(self, a4) * 100) : a3;
+}
+
+// A stream is neither moved nor sped up: the seek is for media files and tunes, the rate for media
+// files. No entry of those kinds holds a media player or a playing tune yet, so for every entry, and
+// for an id outside the table, both do nothing.
+void SeekAudio(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+void SetAudioRate(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 }  // namespace Cmd

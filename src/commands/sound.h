@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+struct ObjectRecord;
+
 namespace Cmd {
 
 inline constexpr std::string_view kAudioRangeMessage = "audio【再生】関数：範囲外のオーディオIDが指定されています。";
@@ -19,5 +21,13 @@ void SetAudioVolume(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4); 
 void SetAudioPan(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);      // 156
 void ToggleAudioPause(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4); // 157
 void SoundWithParams(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);  // 192
+void SeekAudio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);        // 199
+void SetAudioRate(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);     // 200
+
+// The operands of the seek and the rate for an entry of `type`: the seek's position is A3, or the
+// variable A4 in hundredths for a media file, whole for a tune, and 0 for every other kind; the rate
+// is A3, or the variable A4 in hundredths.
+int32_t SeekPosition(ObjectRecord& self, int32_t type, int32_t a3, int32_t a4);
+int32_t AudioRate(ObjectRecord& self, int32_t a3, int32_t a4);
 
 }  // namespace Cmd

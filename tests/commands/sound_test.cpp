@@ -16,6 +16,7 @@ namespace {
 
 using platform::FakeAudio;
 using Op = platform::FakeAudio::Op;
+using testing_script::kF0;
 using testing_script::kI0;
 using testing_script::ScriptTest;
 
@@ -27,6 +28,8 @@ constexpr int32_t kSetAudioVolume = gamedata::opcodeOf("SetAudioVolume");
 constexpr int32_t kSetAudioPan = gamedata::opcodeOf("SetAudioPan");
 constexpr int32_t kToggleAudioPause = gamedata::opcodeOf("ToggleAudioPause");
 constexpr int32_t kSoundWithParams = gamedata::opcodeOf("SoundWithParams");
+constexpr int32_t kSeekAudio = gamedata::opcodeOf("SeekAudio");
+constexpr int32_t kSetAudioRate = gamedata::opcodeOf("SetAudioRate");
 
 // A scene of two wave sounds (the second of three copies) and an audio table of a tune and an Ogg stream.
 class SoundCommands : public ScriptTest {
@@ -154,6 +157,62 @@ TEST_F(SoundCommands, TheOggStreamEntryPlaysStopsAndIsShaped) {
   EXPECT_TRUE(services.boxes.boxes.empty());
   Run(kAudio, 2);
   EXPECT_EQ(services.boxes.texts(), std::vector<std::string>{std::string(Cmd::kAudioRangeMessage)});
+}
+
+TEST_F(SoundCommands, SeekAndRateLeaveAPlayingStreamAndEveryOtherEntryAlone) {
+  Run(kAudio, 1, 0, 1);
+  audio.frames(3000);
+  const platform::BufferStatus before = Status(2, 0);
+  const elSound::SoundSlot& s = *elSound::SlotAt(2);
+  const int32_t volume = s.volume[0];
+  audio.calls.clear();
+  Script::VarSet(1, kI0, 2.0f);
+  for (int32_t id : {0, 1, 2, -1, INT32_MIN}) {
+    Run(kSeekAudio, id, 0, 5000);
+    Run(kSeekAudio, id, 0, 0, kI0);
+    Run(kSetAudioRate, id, 0, 20000);
+    Run(kSetAudioRate, id, 0, 0, kI0);
+  }
+  EXPECT_TRUE(audio.calls.empty());
+  EXPECT_TRUE(services.boxes.boxes.empty());
+  const platform::BufferStatus after = Status(2, 0);
+  EXPECT_TRUE(after.playing);
+  EXPECT_TRUE(after.looping);
+  EXPECT_EQ(after.playPosition, before.playPosition);
+  EXPECT_EQ(s.volume[0], volume);
+}
+
+// The position and the rate the seek and the rate commands hand to a media player or a tune.
+TEST_F(SoundCommands, SeekPositionAndRateScaleTheVariableForMediaFilesOnly) {
+  struct Case {
+    int32_t type;
+    float var;
+    int32_t a3;
+    int32_t a4;
+    int32_t position;
+  };
+  const Case cases[] = {
+      {Scene::Audio::Media, 50.0f, 7, kF0, 5000},   // half way, in ten-thousandths
+      {Scene::Audio::Tune, 50.0f, 7, kF0, 50},      // a tune's position is whole
+      {Scene::Audio::OggStream, 50.0f, 7, kF0, 0},  // other kinds: 0
+      {0, 50.0f, 7, kF0, 0},
+      {Scene::Audio::Media, 50.0f, -3, 0, -3},      // no variable: the literal, unscaled, for every kind
+      {Scene::Audio::Tune, 50.0f, -3, 0, -3},
+      {Scene::Audio::OggStream, 50.0f, 9, 0, 9},
+      {Scene::Audio::Media, -0.019f, 0, kF0, -1},   // truncated toward zero
+      {Scene::Audio::Tune, -1.9f, 0, kF0, -1},
+  };
+  ObjectRecord& self = *Script::Record(1);
+  for (const Case& c : cases) {
+    Script::VarSet(1, kF0, c.var);
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " a3 " << c.a3 << " a4 " << c.a4);
+    EXPECT_EQ(Cmd::SeekPosition(self, c.type, c.a3, c.a4), c.position);
+  }
+  Script::VarSet(1, kF0 + 1, 200.0f);
+  EXPECT_EQ(Cmd::AudioRate(self, 7, kF0 + 1), 20000);  // double speed
+  EXPECT_EQ(Cmd::AudioRate(self, 7, 0), 7);
+  Script::VarSet(1, kF0 + 1, 3e9f);
+  EXPECT_EQ(Cmd::AudioRate(self, 7, kF0 + 1), INT32_MIN);
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/save_data.h"
 #include "fuzz/support/fuzz_game.h"
 #include "gamedata/description.h"
 #include "support/image_files.h"
+#include "support/sound_files.h"
 
 namespace {
 
@@ -154,6 +156,38 @@ void WriteSeeds() {
   Seed("png", "tiles.png", GameFile(fuzz::kTilesetPicture));
   Seed("png", "alpha.png", testimg::Png(5, 3, true, testimg::Coded));
   Seed("png", "marked.png", testimg::Marked(GameFile(fuzz::kTilesetPicture)));
+
+  // WAVs from our writer: the game's, the chunks reordered among others of odd size, 8-bit stereo, a
+  // non-PCM tag with extra bytes, and Ogg Vorbis in place of WAV data; Oggs from vorbisenc.
+  const std::vector<int16_t> pcm = {0, 1200, -1200, 32767, -32768, 5, -5, 300};
+  const Bytes pcmBytes = testsound::Pcm16(pcm);
+  Seed("wav", "game.wav", GameFile(fuzz::kWaveSound));
+  Seed("wav", "reordered.wav",
+       testsound::Riff("WAVE", {{"LIST", {1, 2, 3}}, {"data", pcmBytes}, {"junk", {9}},
+                                testsound::PcmFormatChunk({2, 11025, 16})}));
+  Seed("wav", "8bit-stereo.wav", testsound::Wave({2, 8000, 8}, Bytes{0, 255, 128, 128, 1, 254}));
+  Seed("wav", "tave.wav", testsound::Wave({1, 44100, 16}, pcmBytes, "TAVE"));
+  {
+    // An ADPCM-style tag: 20 bytes of format with 2 extra bytes after the extra-size word.
+    testsound::Chunk fmt = testsound::PcmFormatChunk({1, 22050, 16});
+    fmt.body[0] = 2;
+    fmt.body.insert(fmt.body.end(), {2, 0, 0xF4, 0x01});
+    Seed("wav", "extra.wav", testsound::Riff("WAVE", {fmt, {"data", pcmBytes}}));
+  }
+  Seed("wav", "ogg-in-wav.ogg", testsound::Ogg(1, 22050, 500, testsound::Sine(200, 22050)));
+
+  Seed("ogg", "game.ogg", GameFile(fuzz::kOggStream));
+  Seed("ogg", "mono-short.ogg", testsound::Ogg(1, 22050, 700, testsound::Sine(300, 22050)));
+  Seed("ogg", "headers-only.ogg", testsound::Ogg(2, 44100, 0, testsound::Sine(300, 44100)));
+  Seed("ogg", "three-channels.ogg", testsound::Ogg(3, 11025, 2000, [](int c, int64_t j) {
+         return static_cast<float>(((j * (c + 3)) % 200) - 100) / 200.0f;
+       }));
+  {
+    Bytes chained = testsound::Ogg(1, 22050, 3000, testsound::Sine(500, 22050), 1);
+    const Bytes second = testsound::Ogg(2, 44100, 3000, testsound::Sine(700, 44100), 2);
+    chained.insert(chained.end(), second.begin(), second.end());
+    Seed("ogg", "chained.ogg", chained);
+  }
 
   Seed("bmp", "sprite.bmp", GameFile(fuzz::kSpritePicture));
   Seed("bmp", "marked.bmp", testimg::Marked(GameFile(fuzz::kSpritePicture)));

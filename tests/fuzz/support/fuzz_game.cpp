@@ -20,6 +20,7 @@
 #include "gamedata/description.h"
 #include "media/draw/display.h"
 #include "support/image_files.h"
+#include "support/sound_files.h"
 
 // The start-up's call of Angle::BuildAllTables, wrapped by the link: the tables are the same in every
 // run of a process (they depend on no setting and nothing writes them), so only the first call builds.
@@ -33,7 +34,7 @@ namespace fuzz {
 
 // Entry 5 is the program of the sprite (entry 1): on its first run it reads the recording and asks for
 // the load of slot 0 (both do nothing while the files are missing), then it replays the recording.
-// Entry 7 scrolls the map. The placeholder at entry 3 becomes inc.dat's two entries, 3 and 4.
+// Entry 7 scrolls the map and plays the wave sound and the stream. The placeholder at entry 3 becomes inc.dat's two entries, 3 and 4.
 const std::string_view kGameDescription = R"(
 setting title "Fuzz"
 setting width 64
@@ -44,6 +45,8 @@ scene 1 image "sprite.bmp"
 scene 1 map "map1.map"
 scene 1 events "ev1.dat"
 scene 1 text "text1.txt"
+scene 1 sound "sound1.wav"
+scene 1 audio "music1.ogg"
 
 map map1.map 8 6 8 0 4 outside 1 area 6 4
 row map1.map 0 1 2 3 4 5 6 7 0
@@ -83,6 +86,8 @@ line ev1.dat 6 0 AddVar 18 0 25
 line ev1.dat 7 0 SetVar 18 0 50
 line ev1.dat 7 1 JumpIfLess 13 0 3200 3
 line ev1.dat 7 2 SetVar 13 0 0
+line ev1.dat 7 3 Sound 0 0 1
+line ev1.dat 7 4 Audio 0 0 1
 
 view inc.dat 0 0 64 48
 event inc.dat 0 state active kind sprite
@@ -107,6 +112,12 @@ std::vector<std::pair<std::string, Bytes>> WriteGame() {
   // Tiles of 8 x 8 in four columns and two rows, and a 16 x 16 sprite; each pixel codes its place.
   files.emplace_back(kTilesetPicture, testimg::Png(32, 16, false, testimg::Coded));
   files.emplace_back(kSpritePicture, testimg::Bmp24(16, 16, testimg::Coded));
+  // A tenth of a second of 16-bit mono, and three seconds of stereo Vorbis: longer than a stream's
+  // buffer, so the second frame's play decodes more of it.
+  std::vector<int16_t> samples(2205);
+  for (size_t j = 0; j < samples.size(); ++j) samples[j] = static_cast<int16_t>((j * 97) % 4001 - 2000);
+  files.emplace_back(kWaveSound, testsound::Wave({1, 22050, 16}, testsound::Pcm16(samples)));
+  files.emplace_back(kOggStream, testsound::Ogg(2, 22050, 3 * 22050, testsound::Sine(440, 22050)));
   return files;
 }
 
@@ -139,6 +150,7 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 }
 
 GameRun::GameRun() {
+  platform::services().audio = &audio;
   App::ResetAll();
   Cmd::ResetInputRecording();
   SaveData::saveSlot = 0;
@@ -199,6 +211,22 @@ void GameRun::Play(int frames) {
     App::GameFrame();
     if (!loading) ++played;
   }
+}
+
+void GameRun::Listen(int32_t count) {
+  audio.frames(count);
+  audio.calls.clear();
+}
+
+void PlayWithSound(std::string_view name, std::span<const uint8_t> sound) {
+  GameRun run;
+  run.Put(name, sound);
+  if (!run.StartUp()) return;
+  run.Play(1);
+  // Three quarters of a second: a stream's buffer holds one second in halves, so its play position is
+  // then in the second half, and the next frame's play refills the first.
+  run.Listen(33075);
+  run.Play(1);
 }
 
 void PlayWithPicture(std::string_view name, std::span<const uint8_t> picture) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/fake_audio.h"
 #include "support/fake_window.h"
 #include "support/fakes.h"
 
@@ -19,8 +20,9 @@ namespace fuzz {
 using Bytes = std::vector<uint8_t>;
 
 // One scene, 64 x 48 pixels at 16 bits: a tile map over a PNG tileset, a BMP sprite, an emitter, an
-// include placeholder for two entries of "inc.dat", a text file, and a program that on its first run
-// reads "record1.dat" and asks for the load of save slot 0, then replays the recording every frame.
+// include placeholder for two entries of "inc.dat", a text file, a wave sound and an Ogg stream that the
+// map's program plays (looping) every frame, and a program that on its first run reads "record1.dat"
+// and asks for the load of save slot 0, then replays the recording every frame.
 // Every file name below is one of the game's.
 inline constexpr std::string_view kSceneFile = "scene.scn";
 inline constexpr std::string_view kEventFile = "ev1.dat";
@@ -29,6 +31,8 @@ inline constexpr std::string_view kMapFile = "map1.map";
 inline constexpr std::string_view kTextFile = "text1.txt";
 inline constexpr std::string_view kTilesetPicture = "tiles.png";
 inline constexpr std::string_view kSpritePicture = "sprite.bmp";
+inline constexpr std::string_view kWaveSound = "sound1.wav";
+inline constexpr std::string_view kOggStream = "music1.ogg";
 // Read by the game's program when they exist; the game itself has none.
 inline constexpr std::string_view kRecordFile = "record1.dat";
 inline constexpr std::string_view kSaveFile = "save0.dat";
@@ -75,12 +79,22 @@ class GameRun {
   // load under way or started by a script; fewer when the engine shuts down.
   void Play(int frames);
 
-  // The fakes; the window's desktop is small, so a full-screen game stays cheap to present.
+  // `count` frames of the sound output: the playing sounds move on, so a stream's next play refills.
+  void Listen(int32_t count);
+
+  // The fakes; the window's desktop is small, so a full-screen game stays cheap to present. The sound
+  // output opens, so the game's sounds load and play.
   platform::ScopedServices services;
   platform::ScopedWindow scopedWindow;
+  platform::FakeAudio audio;
 
   static constexpr int32_t kMaxSide = 1024;
 };
+
+// A run with `sound` in place of the game's sound file of that name: the scene loaded, a frame played
+// with the sounds playing, three quarters of a second of output, and a second frame, whose play of the
+// stream refills it.
+void PlayWithSound(std::string_view name, std::span<const uint8_t> sound);
 
 // Two runs with `picture` in place of the game's picture of that name, the game at 16 bits and then
 // at 32: loaded, colour-keyed and drawn in a frame.
