@@ -1,8 +1,6 @@
 // demosounds OUTDIR: writes the bundled demo's sounds, synthesized here so the tree holds no recording:
 // jingle.wav (the title's rising arpeggio), press.wav (the short blip of a key press), both 16-bit mono
 // 22.05 kHz, and music.ogg (an eight-second loop of four chords, arpeggio over bass, Ogg Vorbis).
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "gamedata/ogg_writer.h"
 
 namespace {
 
@@ -73,70 +73,11 @@ std::vector<uint8_t> wave(const std::vector<float>& samples) {
   return b;
 }
 
-void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
-  out.insert(out.end(), page.header, page.header + page.header_len);
-  out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
 // Mono Ogg Vorbis at quality 0.3; empty when the encoder refuses.
 std::vector<uint8_t> vorbis(const std::vector<float>& samples) {
-  std::vector<uint8_t> out;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, kRate, 0.3f) != 0) {
-    vorbis_info_clear(&info);
-    return out;
-  }
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 0x64656D6F);
-
-  ogg_packet id, comments, codebooks;
-  vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
-  ogg_page page;
-  ogg_stream_packetin(&stream, &id);
-  while (ogg_stream_flush(&stream, &page)) appendPage(out, page);
-  ogg_stream_packetin(&stream, &comments);
-  ogg_stream_packetin(&stream, &codebooks);
-  while (ogg_stream_flush(&stream, &page)) appendPage(out, page);
-
-  constexpr size_t kPiece = 1024;
-  size_t written = 0;
-  bool ended = false;
-  while (!ended) {
-    const size_t n = std::min(kPiece, samples.size() - written);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-      std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(written), n, buffer[0]);
-      written += n;
-    }
-    // No more samples tells the encoder the stream ends, and it gives out its last packets.
-    vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page)) appendPage(out, page);
-        if (packet.e_o_s) ended = true;
-      }
-    }
-    if (n == 0) ended = true;
-  }
-  while (ogg_stream_flush(&stream, &page)) appendPage(out, page);
-
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return out;
+  return gamedata::OggVorbis(
+      1, kRate, static_cast<int64_t>(samples.size()), [&](int, int64_t j) { return samples[static_cast<size_t>(j)]; },
+      0.3f, 0x64656D6F);
 }
 
 // C, E, G, C: a note every 0.1 s, the last one held.
