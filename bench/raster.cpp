@@ -162,6 +162,10 @@ void SpritesBilinear32(benchmark::State& state) {
   Scene& s = scene32();
   drawQuads(state, s, s.sprites, *s.sprite, platform::TextureFilter::linear, s.spritePixels);
 }
+void SpritesBilinear16(benchmark::State& state) {
+  Scene& s = scene16();
+  drawQuads(state, s, s.sprites, *s.sprite, platform::TextureFilter::linear, s.spritePixels);
+}
 void TileMap32(benchmark::State& state) {
   Scene& s = scene32();
   drawQuads(state, s, s.tiles, *s.tileset, platform::TextureFilter::point, double(kScreenW) * kScreenH);
@@ -175,7 +179,8 @@ void TileMap16(benchmark::State& state) {
 
 BENCHMARK(Sprites32)->Arg(16)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sprites16)->Arg(16)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpritesBilinear32)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpritesBilinear32)->Arg(16)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpritesBilinear16)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(TileMap32)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(TileMap16)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
 

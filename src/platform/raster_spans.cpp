@@ -385,9 +385,20 @@ struct Ops {
     store(lanes[1], b);
     return lanes[(k >> 1) & 1][((k >> 2) << 1) | (k & 1)];
   }
+  TOVEK_VECTOR_TARGET static R lowHalves(R a, R b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+  }
   TOVEK_VECTOR_TARGET static R gather32(const int* base, R index, M m) {
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, m, 4);
   }
+  TOVEK_VECTOR_TARGET static R sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
+  TOVEK_VECTOR_TARGET static R zeroWhereEqual(R a, R b) { return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, b), a); }
+  TOVEK_VECTOR_TARGET static R madd16(R a, R b) { return _mm256_madd_epi16(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackLow16(R a, R b) { return _mm256_unpacklo_epi16(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackHigh16(R a, R b) { return _mm256_unpackhi_epi16(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackLow32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackHigh32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
+  TOVEK_VECTOR_TARGET static R packSigned32(R a, R b) { return _mm256_packs_epi32(a, b); }
 };
 #include "platform/raster_vector_kernels.h"
 #undef TOVEK_VECTOR_TARGET
@@ -424,8 +435,8 @@ struct Ops {
   }
   TOVEK_VECTOR_TARGET static R and_(R a, R b) { return _mm512_and_si512(a, b); }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm512_or_si512(a, b); }
-  // Shifts and narrowing in their zero-masked forms: GCC 12 warns of the undefined register the plain
-  // forms start from.
+  // Shifts, narrowing, widening and 32-bit unpacks in their zero-masked forms: GCC 12 warns of the
+  // undefined register the plain forms start from.
   template <int K>
   TOVEK_VECTOR_TARGET static R srl32(R a) {
     return _mm512_maskz_srli_epi32(0xFFFF, a, K);
@@ -462,9 +473,20 @@ struct Ops {
     store(lanes[1], b);
     return lanes[(k >> 1) & 1][((k >> 2) << 1) | (k & 1)];
   }
+  TOVEK_VECTOR_TARGET static R lowHalves(R a, R b) {
+    return _mm512_castps_si512(_mm512_shuffle_ps(_mm512_castsi512_ps(a), _mm512_castsi512_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+  }
   TOVEK_VECTOR_TARGET static R gather32(const int* base, R index, M m) {
     return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, index, base, 4);
   }
+  TOVEK_VECTOR_TARGET static R sub32(R a, R b) { return _mm512_sub_epi32(a, b); }
+  TOVEK_VECTOR_TARGET static R zeroWhereEqual(R a, R b) { return _mm512_maskz_mov_epi32(_mm512_cmpneq_epi32_mask(a, b), a); }
+  TOVEK_VECTOR_TARGET static R madd16(R a, R b) { return _mm512_madd_epi16(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackLow16(R a, R b) { return _mm512_unpacklo_epi16(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackHigh16(R a, R b) { return _mm512_unpackhi_epi16(a, b); }
+  TOVEK_VECTOR_TARGET static R unpackLow32(R a, R b) { return _mm512_maskz_unpacklo_epi32(0xFFFF, a, b); }
+  TOVEK_VECTOR_TARGET static R unpackHigh32(R a, R b) { return _mm512_maskz_unpackhi_epi32(0xFFFF, a, b); }
+  TOVEK_VECTOR_TARGET static R packSigned32(R a, R b) { return _mm512_packs_epi32(a, b); }
 };
 #include "platform/raster_vector_kernels.h"
 #undef TOVEK_VECTOR_TARGET
@@ -510,14 +532,10 @@ FetchKernels fetchKernels(const TextureView& texture, TextureFilter filter) {
   else
     k = point ? kernelsFor<Decode32, TextureFilter::point>() : kernelsFor<Decode32, TextureFilter::linear>();
 #if defined(__x86_64__)
-  if (point && (table16 || texture.reader->argbLayout)) {
-    if (vectorLanes == 16) {
-      k.inside = table16 ? &avx512::fetchPointLanes<true, false> : &avx512::fetchPointLanes<false, false>;
-      k.wrapped = table16 ? &avx512::fetchPointLanes<true, true> : &avx512::fetchPointLanes<false, true>;
-    } else if (vectorLanes == 8) {
-      k.inside = table16 ? &avx2::fetchPointLanes<true, false> : &avx2::fetchPointLanes<false, false>;
-      k.wrapped = table16 ? &avx2::fetchPointLanes<true, true> : &avx2::fetchPointLanes<false, true>;
-    }
+  if (vectorLanes > 1 && (table16 || texture.reader->argbLayout)) {
+    const auto& byFilter = (vectorLanes == 16 ? avx512::kFetchLanes : avx2::kFetchLanes)[table16 ? 1 : 0][point ? 0 : 1];
+    k.inside = byFilter[0];
+    k.wrapped = byFilter[1];
   }
 #endif
   return k;

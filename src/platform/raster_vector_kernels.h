@@ -1,5 +1,5 @@
-// The rasteriser's kernels that take a whole register of pixels at a time: point-sampled texel fetch
-// and the write step. They compute exactly the integers of the one-pixel kernels in raster_spans.cpp
+// The rasteriser's kernels that take a whole register of pixels at a time: point-sampled and bilinear
+// texel fetch, and the write step. They compute exactly the integers of the one-pixel kernels in raster_spans.cpp
 // (the same products, sums, clamps and roundings, field by field), so a pixel comes out the same
 // whichever kernel drew it.
 //
@@ -138,7 +138,7 @@ constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWriteLanes
     {writeLanesTable<TargetXrgb, Tint::none>(AllPairs{}), writeLanesTable<TargetXrgb, Tint::alpha>(AllPairs{}),
      writeLanesTable<TargetXrgb, Tint::full>(AllPairs{})}};
 
-// ---- Point-sampled fetch --------------------------------------------------------------------------
+// ---- Texel fetch ----------------------------------------------------------------------------------
 //
 // The 32.32 coordinates of a register's pixels sit in two registers of 64-bit lanes: pixels k with
 // bit 1 of k clear (0, 1, 4, 5, ...) in one, the others (2, 3, 6, 7, ...) in the other, so that one
@@ -179,9 +179,9 @@ TOVEK_VECTOR_TARGET inline GatherSource gatherSource(const TextureView& tv) {
           Ops::set32(static_cast<uint32_t>(pitch)), Ops::set32(tv.alphaOr)};
 }
 
+// The texels at the given offsets (in pixels) from the texture's start, as ARGB.
 template <bool Table16>
-TOVEK_VECTOR_TARGET inline Ops::R gatherTexels(const GatherSource& g, Ops::R x, Ops::R y, Ops::M mask) {
-  const Ops::R index = Ops::add32(Ops::mullo32(y, g.pitch), x);
+TOVEK_VECTOR_TARGET inline Ops::R texelsAt(const GatherSource& g, Ops::R index, Ops::M mask) {
   if constexpr (Table16) {
     // Whole aligned 32-bit words (never past a row's end: pitches are multiples of 4), then the half.
     const Ops::R words = Ops::gather32(g.bits, Ops::srl32<1>(index), mask);
@@ -193,8 +193,61 @@ TOVEK_VECTOR_TARGET inline Ops::R gatherTexels(const GatherSource& g, Ops::R x, 
   }
 }
 
+template <bool Table16>
+TOVEK_VECTOR_TARGET inline Ops::R gatherTexels(const GatherSource& g, Ops::R x, Ops::R y, Ops::M mask) {
+  return texelsAt<Table16>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
+}
+
+// The one-pixel bilinear: sum over the four texels of texel * (256 - fx or fx) * (256 - fy or fy), plus
+// 32768, over 65536. Taken in two steps, which gives the same sum: across, t0 * (256 - fx) + t1 * fx per
+// 16-bit field (at most 255 * 256); then down, h0 * (256 - fy) + h1 * fy in 32 bits, by multiply-adds
+// of signed 16-bit pairs, so the row sums go in less 32768 and 32768 * 256 comes back after.
+TOVEK_VECTOR_TARGET inline Ops::R down(Ops::R h0, Ops::R h1, Ops::R wy) {
+  const Ops::R round = Ops::set32(0x808000);  // 32768 * 256 + 32768
+  const Ops::R low = Ops::madd16(Ops::unpackLow16(h0, h1), Ops::unpackLow32(wy, wy));
+  const Ops::R high = Ops::madd16(Ops::unpackHigh16(h0, h1), Ops::unpackHigh32(wy, wy));
+  return Ops::packSigned32(Ops::srl32<16>(Ops::add32(low, round)), Ops::srl32<16>(Ops::add32(high, round)));
+}
+
+TOVEK_VECTOR_TARGET inline Ops::R across(Ops::R t0, Ops::R t1, Ops::R wx0, Ops::R wx1) {
+  return Ops::sub16(Ops::add16(Ops::mullo16(t0, wx0), Ops::mullo16(t1, wx1)), Ops::set16(32768));
+}
+
 template <bool Table16, bool Wrap>
-TOVEK_VECTOR_TARGET void fetchPointLanes(const TextureView& tv, AffineSpan& sp, uint32_t* out, int32_t n) {
+TOVEK_VECTOR_TARGET inline Ops::R bilinearLanes(const GatherSource& g, Ops::R sA, Ops::R sB, Ops::R tA, Ops::R tB,
+                                                Ops::R width, Ops::R height, Ops::M mask) {
+  const Ops::R x0 = Ops::highHalves(sA, sB), y0 = Ops::highHalves(tA, tB);
+  const Ops::R fx = Ops::srl32<24>(Ops::lowHalves(sA, sB)), fy = Ops::srl32<24>(Ops::lowHalves(tA, tB));
+  const Ops::R one = Ops::set32(1);
+  Ops::R x1 = Ops::add32(x0, one), y1 = Ops::add32(y0, one);
+  if constexpr (Wrap) {
+    x1 = Ops::zeroWhereEqual(x1, width);
+    y1 = Ops::zeroWhereEqual(y1, height);
+  }
+  const Ops::R row0 = Ops::mullo32(y0, g.pitch), row1 = Ops::mullo32(y1, g.pitch);
+  const Fields t00 = split(texelsAt<Table16>(g, Ops::add32(row0, x0), mask));
+  const Fields t10 = split(texelsAt<Table16>(g, Ops::add32(row0, x1), mask));
+  const Fields t01 = split(texelsAt<Table16>(g, Ops::add32(row1, x0), mask));
+  const Fields t11 = split(texelsAt<Table16>(g, Ops::add32(row1, x1), mask));
+  const Ops::R wx1 = Ops::or_(fx, Ops::sll32<16>(fx)), wx0 = Ops::sub16(Ops::set16(256), wx1);
+  const Ops::R wy = Ops::or_(Ops::sub32(Ops::set32(256), fy), Ops::sll32<16>(fy));
+  const Ops::R rb = down(across(t00.rb, t10.rb, wx0, wx1), across(t01.rb, t11.rb, wx0, wx1), wy);
+  const Ops::R ga = down(across(t00.ga, t10.ga, wx0, wx1), across(t01.ga, t11.ga, wx0, wx1), wy);
+  return Ops::or_(rb, Ops::sll32<8>(ga));
+}
+
+template <bool Linear, bool Table16, bool Wrap>
+TOVEK_VECTOR_TARGET inline Ops::R sampleLanes(const GatherSource& g, Ops::R sA, Ops::R sB, Ops::R tA, Ops::R tB,
+                                              Ops::R width, Ops::R height, Ops::M mask) {
+  if constexpr (Linear)
+    return bilinearLanes<Table16, Wrap>(g, sA, sB, tA, tB, width, height, mask);
+  else
+    return gatherTexels<Table16>(g, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+}
+
+// The fetch kernels: kLanes pixels a step, the last few under a mask.
+template <bool Linear, bool Table16, bool Wrap>
+TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint32_t* out, int32_t n) {
   constexpr int kL = Ops::kLanes;
   const AffineSteps& st = *sp.steps;
   const Ops::R sizeS = Ops::set64(tv.widthFixed), sizeT = Ops::set64(tv.heightFixed);
@@ -202,10 +255,11 @@ TOVEK_VECTOR_TARGET void fetchPointLanes(const TextureView& tv, AffineSpan& sp, 
   startLanes<Wrap>(sp.s, st.laneS, sizeS, sA, sB);
   startLanes<Wrap>(sp.t, st.laneT, sizeT, tA, tB);
   const Ops::R stepS = Ops::set64(st.laneS[kL]), stepT = Ops::set64(st.laneT[kL]);
+  const Ops::R width = Ops::set32(static_cast<uint32_t>(tv.width)), height = Ops::set32(static_cast<uint32_t>(tv.height));
   const GatherSource source = gatherSource<Table16>(tv);
   int32_t i = 0;
   for (; i + kL <= n; i += kL) {
-    Ops::store(out + i, gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all()));
+    Ops::store(out + i, sampleLanes<Linear, Table16, Wrap>(source, sA, sB, tA, tB, width, height, Ops::all()));
     stepLanes<Wrap>(sA, stepS, sizeS);
     stepLanes<Wrap>(sB, stepS, sizeS);
     stepLanes<Wrap>(tA, stepT, sizeT);
@@ -213,9 +267,16 @@ TOVEK_VECTOR_TARGET void fetchPointLanes(const TextureView& tv, AffineSpan& sp, 
   }
   if (i < n) {
     const Ops::M mask = Ops::firstLanes(n - i);
-    Ops::storePart(out + i, gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask), mask);
+    Ops::storePart(out + i, sampleLanes<Linear, Table16, Wrap>(source, sA, sB, tA, tB, width, height, mask), mask);
   }
   // The coordinates of the pixel after the last, where the one-pixel loop leaves them: lane n - i.
   sp.s = Ops::pixelLane(sA, sB, n - i);
   sp.t = Ops::pixelLane(tA, tB, n - i);
 }
+
+// By texel width (32, 16), filter (point, linear), then inside or wrapped.
+constexpr AffineFetch kFetchLanes[2][2][2] = {
+    {{&fetchLanes<false, false, false>, &fetchLanes<false, false, true>},
+     {&fetchLanes<true, false, false>, &fetchLanes<true, false, true>}},
+    {{&fetchLanes<false, true, false>, &fetchLanes<false, true, true>},
+     {&fetchLanes<true, true, false>, &fetchLanes<true, true, true>}}};
