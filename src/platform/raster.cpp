@@ -142,9 +142,13 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
     affine = {toFixed32(su.s.at(px, fy)), toFixed32(su.t.at(px, fy)), &su.inside};
     // The span stays inside the texture when its first and last pixels do (the coordinates move
     // linearly); otherwise it wraps, from coordinates brought into the texture.
-    const int64_t sLast = affine.s + su.inside.ds * (n - 1), tLast = affine.t + su.inside.dt * (n - 1);
-    if (su.plainRuns && std::min(affine.s, sLast) >= 0 && std::max(affine.s, sLast) < su.reachW &&
-        std::min(affine.t, tLast) >= 0 && std::max(affine.t, tLast) < su.reachH) {
+    bool inside = su.plainRuns;
+    if (inside) {
+      const int64_t sLast = affine.s + su.inside.ds * (n - 1), tLast = affine.t + su.inside.dt * (n - 1);
+      inside = std::min(affine.s, sLast) >= 0 && std::max(affine.s, sLast) < su.reachW &&
+               std::min(affine.t, tLast) >= 0 && std::max(affine.t, tLast) < su.reachH;
+    }
+    if (inside) {
       affineFetch = su.fetch->inside;
     } else {
       affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
@@ -298,9 +302,9 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
       su.q = plane(va.q, vb.q, vc.q);
     } else {
       const int64_t ds = toFixed32(su.s.dx), dt = toFixed32(su.t.dx);
-      // Steps below 2^16 texels keep a whole span's run (at most 2^14 pixels) within 64 bits; others
-      // always wrap.
-      constexpr int64_t kPlainStep = int64_t{1} << 48;
+      // Steps below 2^15 texels keep a span's run (at most 2^14 pixels: 2^61) plus its start (at most
+      // 2^62) within 64 bits; others always wrap.
+      constexpr int64_t kPlainStep = int64_t{1} << 47;
       su.plainRuns = ds > -kPlainStep && ds < kPlainStep && dt > -kPlainStep && dt < kPlainStep;
       su.inside = affineSteps(ds, dt);
       su.wrapped = affineSteps(floorMod(ds, tv.widthFixed), floorMod(dt, tv.heightFixed), tv.widthFixed,
@@ -479,8 +483,7 @@ bool drawQuad(const Draw& dw, const Prepared& first, const Prepared& second) {
   const SnappedPoint pa{snap(a.x), snap(a.y)}, pb{snap(b.x), snap(b.y)}, pc{snap(c.x), snap(c.y)},
       pd{snap(d.x), snap(d.y)};
   // Each triangle clockwise, and convex at the two corners they do not share.
-  if (cross(pa, pb, pc) <= 0 || cross(pb, pd, pc) <= 0 || cross(pc, pa, pb) < 0 || cross(pa, pb, pd) < 0 ||
-      cross(pd, pc, pa) < 0)
+  if (cross(pa, pb, pc) <= 0 || cross(pb, pd, pc) <= 0 || cross(pa, pb, pd) < 0 || cross(pd, pc, pa) < 0)
     return false;
   if (dw.textured) {
     d.s += (second.turnU - first.turnU) * dw.texture.widthF;
@@ -518,11 +521,11 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
   if (dw.target == nullptr) return SurfaceResult::wrongFormat;
   dw.textured = texture != nullptr;
   if (dw.textured) {
-    if (!textureUsable(texture->width(), texture->height(), texture->format())) return SurfaceResult::wrongFormat;
-    // Asked for again: the texture's format may have pushed the target's out (it cannot push itself).
-    dw.target = formatReader(target.format());
     TextureView& tv = dw.texture;
+    // The target's reader, asked for last, stays while the texture's is made.
     tv.reader = formatReader(texture->format());
+    if (tv.reader == nullptr || texture->width() > kMaxTextureSide || texture->height() > kMaxTextureSide)
+      return SurfaceResult::wrongFormat;
     tv.bits = texture->data();
     tv.pitch = texture->pitch();
     tv.width = texture->width();

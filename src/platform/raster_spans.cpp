@@ -303,7 +303,6 @@ constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWritePixel
     {writeTable<uint16_t, Tint::none>(AllPairs{}), writeTable<uint16_t, Tint::full>(AllPairs{})},
     {writeTable<uint32_t, Tint::none>(AllPairs{}), writeTable<uint32_t, Tint::full>(AllPairs{})}};
 
-
 // ---- The same kernels a register of pixels at a time ---------------------------------------------
 
 #if defined(__x86_64__)

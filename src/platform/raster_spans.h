@@ -24,8 +24,8 @@ struct FormatReader {
 };
 
 // The reader of a format, or null when the format has a width other than 16 or 32 bits, a channel
-// wider than 8 bits, or masks that are not contiguous or overlap. The pointer stays valid until four
-// other formats have been asked for since.
+// wider than 8 bits, or masks that are not contiguous or overlap. The pointer stays valid until
+// readers of five other formats have been made since.
 const FormatReader* formatReader(const PixelFormat& format);
 
 // The bound texture as the fetch kernels read it. Coordinates are texel units in 32.32 fixed point.
