@@ -1,6 +1,7 @@
 // Surfaces: the pixel buffers every picture, sprite and the back buffer live in, in the display's own
-// format (16-bit 5-6-5 or 32-bit X8R8G8B8; tests also use 5-5-5), with a source colour key, locks, copies
-// with and without the key, stretches and colour fills.
+// format (16-bit 5-6-5 or 32-bit X8R8G8B8; tests also use 5-5-5) or, for the 3D device's textures, in a
+// format with alpha (A1R5G5B5, A8R8G8B8), with a source colour key, locks, copies with and without the
+// key, stretches and colour fills.
 //
 // The contract the engine was written against, kept here on purpose:
 // - Rectangles are left/top inclusive, right/bottom exclusive.
@@ -23,22 +24,23 @@ namespace platform {
 inline constexpr int kRed = 0;
 inline constexpr int kGreen = 1;
 inline constexpr int kBlue = 2;
+inline constexpr int kAlpha = 3;  // mask 0 in the display formats
 
-// A display format: pixel width and, per channel, mask, bit position and maximum (mask >> shift).
+// A pixel format: pixel width and, per channel, mask, bit position and maximum (mask >> shift).
 struct PixelFormat {
   uint32_t bytesPerPixel = 0;  // 2 or 4
-  uint32_t mask[3] = {};
-  uint32_t shift[3] = {};
-  uint32_t max[3] = {};
+  uint32_t mask[4] = {};
+  uint32_t shift[4] = {};
+  uint32_t max[4] = {};
 };
 
 // Builds the table from channel masks (the shift is the number of trailing zero bits).
 constexpr PixelFormat makePixelFormat(uint32_t bitsPerPixel, uint32_t redMask, uint32_t greenMask,
-                                      uint32_t blueMask) {
+                                      uint32_t blueMask, uint32_t alphaMask = 0) {
   PixelFormat f;
   f.bytesPerPixel = bitsPerPixel / 8;
-  const uint32_t masks[3] = {redMask, greenMask, blueMask};
-  for (int c = 0; c < 3; ++c) {
+  const uint32_t masks[4] = {redMask, greenMask, blueMask, alphaMask};
+  for (int c = 0; c < 4; ++c) {
     uint32_t m = masks[c];
     uint32_t s = 0;
     if (m != 0) {
@@ -54,14 +56,41 @@ constexpr PixelFormat makePixelFormat(uint32_t bitsPerPixel, uint32_t redMask, u
 inline constexpr PixelFormat kFormat565 = makePixelFormat(16, 0xF800, 0x07E0, 0x001F);
 inline constexpr PixelFormat kFormat555 = makePixelFormat(16, 0x7C00, 0x03E0, 0x001F);
 inline constexpr PixelFormat kFormatX8R8G8B8 = makePixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+inline constexpr PixelFormat kFormatA1R5G5B5 = makePixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000);
+inline constexpr PixelFormat kFormatA8R8G8B8 =
+    makePixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
 
-// The one colour conversion of the engine, for primitives, colour keys, key matching and picture copies:
-// each 8-bit component c of a COLORREF 0x00BBGGRR becomes (c * (max + 1)) >> 8 at its channel position.
+// The one colour conversion of the engine, channel by channel: an 8-bit value v of channel c becomes
+// (v * (max + 1)) >> 8 at the channel's position (the top bits of v; nothing for a channel the format
+// lacks).
+constexpr uint32_t channelToField(const PixelFormat& f, int c, uint32_t v) {
+  return ((v * (f.max[c] + 1)) >> 8) << f.shift[c];
+}
+
+// For primitives, colour keys, key matching and picture copies: a COLORREF 0x00BBGGRR.
 constexpr uint32_t colorToPixel(const PixelFormat& f, uint32_t colorref) {
-  const uint32_t r = colorref & 0xFF, g = (colorref >> 8) & 0xFF, b = (colorref >> 16) & 0xFF;
-  return (((r * (f.max[kRed] + 1)) >> 8) << f.shift[kRed]) |
-         (((g * (f.max[kGreen] + 1)) >> 8) << f.shift[kGreen]) |
-         (((b * (f.max[kBlue] + 1)) >> 8) << f.shift[kBlue]);
+  return channelToField(f, kRed, colorref & 0xFF) | channelToField(f, kGreen, (colorref >> 8) & 0xFF) |
+         channelToField(f, kBlue, (colorref >> 16) & 0xFF);
+}
+
+// For the 3D device (its writer, its key colours, its textures): an ARGB value 0xAARRGGBB.
+constexpr uint32_t argbToPixel(const PixelFormat& f, uint32_t argb) {
+  return channelToField(f, kRed, (argb >> 16) & 0xFF) | channelToField(f, kGreen, (argb >> 8) & 0xFF) |
+         channelToField(f, kBlue, argb & 0xFF) | channelToField(f, kAlpha, argb >> 24);
+}
+
+// The 3D device's reading of a pixel: each field v becomes round(v * 255 / max), so that argbToPixel
+// gives the pixel back; a format without alpha reads as opaque (0xFF).
+constexpr uint32_t fieldToChannel(const PixelFormat& f, int c, uint32_t pixel) {
+  const uint32_t m = f.max[c];
+  if (m == 0) return c == kAlpha ? 0xFFu : 0u;
+  const uint32_t v = (pixel >> f.shift[c]) & m;
+  return (v * 510 + m) / (2 * m);
+}
+
+constexpr uint32_t pixelToArgb(const PixelFormat& f, uint32_t pixel) {
+  return (fieldToChannel(f, kAlpha, pixel) << 24) | (fieldToChannel(f, kRed, pixel) << 16) |
+         (fieldToChannel(f, kGreen, pixel) << 8) | fieldToChannel(f, kBlue, pixel);
 }
 
 // The reverse, pixel to 0x00BBGGRR, without bit replication (5-bit 31 gives 248, not 255).

@@ -54,6 +54,27 @@ TEST(PixelFormatTable, ColourConversionTruncates) {
   EXPECT_EQ(platform::pixelToColor(platform::kFormatX8R8G8B8, 0xFF563412), 0x123456u);
 }
 
+TEST(PixelFormatTable, ArgbConversionsWithAlpha) {
+  const PixelFormat& f = platform::kFormatA1R5G5B5;
+  EXPECT_EQ(f.shift[platform::kAlpha], 15u);
+  EXPECT_EQ(f.max[platform::kAlpha], 1u);
+  // Written as the top bits: alpha 0x80 -> 1, red 31, green 0x80 -> 16, blue 0x40 -> 8.
+  EXPECT_EQ(platform::argbToPixel(f, 0x80FF8040), 0xFE08u);
+  EXPECT_EQ(platform::argbToPixel(f, 0x7FFFFFFF), 0x7FFFu);
+  // Read back rounded: green 16 -> 132, blue 8 -> 66.
+  EXPECT_EQ(platform::pixelToArgb(f, 0xFE08), 0xFFFF8442u);
+  EXPECT_EQ(platform::argbToPixel(platform::kFormatA8R8G8B8, 0x12345678), 0x12345678u);
+  // A format without alpha reads as opaque and writes none.
+  EXPECT_EQ(platform::pixelToArgb(platform::kFormatX8R8G8B8, 0xAB123456), 0xFF123456u);
+  EXPECT_EQ(platform::argbToPixel(platform::kFormatX8R8G8B8, 0x80123456), 0x123456u);
+  // Reading then writing gives every 16-bit pixel back.
+  for (const PixelFormat* g : {&platform::kFormat565, &platform::kFormat555, &platform::kFormatA1R5G5B5}) {
+    const uint32_t all = g->mask[0] | g->mask[1] | g->mask[2] | g->mask[3];
+    for (uint32_t p = 0; p < 65536; ++p)
+      ASSERT_EQ(platform::argbToPixel(*g, platform::pixelToArgb(*g, p)), p & all) << p;
+  }
+}
+
 TEST(SurfaceCreate, RefusesBadSizesAndStartsZeroFilled) {
   EXPECT_EQ(Surface::create(0, 4, platform::kFormat565), nullptr);
   EXPECT_EQ(Surface::create(4, -1, platform::kFormat565), nullptr);

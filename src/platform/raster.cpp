@@ -1,0 +1,585 @@
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/raster_spans.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t kSubpixel = 256;      // snapping grid: 1/256 pixel
+constexpr double kGuardBand = 32768.0;  // beyond this many pixels from the origin, triangles are clipped
+constexpr double kFixedLimit = 1073741824.0;  // texel coordinates and steps are clamped to 2^30
+
+// A vertex on its way to the edge walker. Every attribute is linear in screen space: s, t are texel
+// coordinates, already times q when the triangle is drawn in perspective; c are the diffuse channels
+// (red, green, blue, alpha, 0..255) of a Gouraud-shaded triangle.
+struct Vertex {
+  double x, y, q, s, t;
+  double c[4];
+};
+
+// An attribute over the pixel grid: a(px, py) = c + dx * px + dy * py.
+struct Plane {
+  double c = 0, dx = 0, dy = 0;
+  double at(double px, double py) const { return c + dx * px + dy * py; }
+};
+
+// What a whole draw shares.
+struct Draw {
+  uint8_t* bits;
+  int64_t pitch;
+  int32_t bytesPerPixel;
+  Rect scissor;
+  const FormatReader* target;
+  bool textured;
+  TextureView texture;
+  FetchKernels fetch[2];  // by TextureFilter
+  ShadeFn shade;
+  WriteFn write[3];  // by Tint
+  const RasterState* state;
+};
+
+// What one triangle adds.
+struct Triangle {
+  bool perspective;
+  bool gouraud;
+  TextureFilter filter;
+  uint32_t diffuse;
+};
+
+// What every span of one rasterised polygon shares.
+struct SpanSetup {
+  Plane s, t, q;  // texel coordinates (times q in perspective) and q
+  Plane color[4];
+  AffineSteps inside, wrapped;  // steps along a row, 32.32, as they are and brought into the texture
+  int64_t reachW, reachH;       // a span reading below these (32.32) needs no wrapping
+  bool plainRuns;               // a span's run of steps fits 64 bits
+  const FetchKernels* fetch;
+  WriteFn write;
+};
+
+// A source triangle made ready: checked, its attributes in texel units, its filter chosen.
+struct Prepared {
+  Triangle tri;
+  Vertex v[3];
+  double turnU, turnV;  // whole turns of the texture taken off u and v
+};
+
+// The fetch step of an untextured polygon: white.
+constexpr std::array<uint32_t, kSpanChunk> kWhiteChunk = [] {
+  std::array<uint32_t, kSpanChunk> white{};
+  white.fill(0xFFFFFFFFu);
+  return white;
+}();
+
+int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }  // b > 0
+
+int64_t floorMod(int64_t a, int64_t m) {  // m > 0
+  const int64_t r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+// 32.32 fixed point, to the nearest (halves away from 0), clamped to +-2^30. Rounding, not truncation:
+// two planes through the same points (a quad's two triangles) differ by a few units of the last
+// place of a double, far below 2^-32, and must still land on the same side of a texel's edge when a
+// pixel centre falls exactly on it.
+int64_t toFixed32(double v) {
+  v = v > -kFixedLimit ? v : -kFixedLimit;  // also takes NaN
+  v = v < kFixedLimit ? v : kFixedLimit;
+  const double f = v * 4294967296.0;
+  return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
+}
+
+// The x bound of one edge row by row: q = floor(n / d) with n stepping by a constant each row, kept as
+// quotient and remainder so that every row's bound is exact without a division.
+struct EdgeBound {
+  int64_t q, r, d, stepQ, stepR;
+  void start(int64_t n, int64_t denominator, int64_t step) {
+    d = denominator;
+    q = floorDiv(n, d);
+    r = n - q * d;
+    stepQ = floorDiv(step, d);
+    stepR = step - stepQ * d;
+  }
+  void next() {
+    // Without a branch: the carry is as good as random along a slanted edge.
+    r += stepR;
+    const bool carry = r >= d;
+    q += stepQ + carry;
+    r -= carry ? d : 0;
+  }
+};
+
+struct SnappedPoint {
+  int64_t x, y;
+};
+
+int64_t snap(double v) { return static_cast<int64_t>(std::floor(v * static_cast<double>(kSubpixel) + 0.5)); }
+
+// One span, pixels xl .. xr - 1 of row py, for one kind of polygon.
+template <bool Textured, bool Perspective, bool Gouraud>
+void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
+  uint8_t* row = dw.bits + py * dw.pitch + static_cast<int64_t>(xl) * dw.bytesPerPixel;
+  const int32_t n = xr - xl;
+  const double px = xl, fy = py;
+  uint32_t chunk[kSpanChunk];
+
+  [[maybe_unused]] AffineSpan affine;
+  [[maybe_unused]] PerspectiveSpan persp;
+  [[maybe_unused]] AffineFetch affineFetch;
+  if constexpr (Textured && Perspective) {
+    persp = {su.s.at(px, fy), su.t.at(px, fy), su.q.at(px, fy), su.s.dx, su.t.dx, su.q.dx};
+  } else if constexpr (Textured) {
+    affine = {toFixed32(su.s.at(px, fy)), toFixed32(su.t.at(px, fy)), &su.inside};
+    // The span stays inside the texture when its first and last pixels do (the coordinates move
+    // linearly); otherwise it wraps, from coordinates brought into the texture.
+    bool inside = su.plainRuns;
+    if (inside) {
+      const int64_t sLast = affine.s + su.inside.ds * (n - 1), tLast = affine.t + su.inside.dt * (n - 1);
+      inside = std::min(affine.s, sLast) >= 0 && std::max(affine.s, sLast) < su.reachW &&
+               std::min(affine.t, tLast) >= 0 && std::max(affine.t, tLast) < su.reachH;
+    }
+    if (inside) {
+      affineFetch = su.fetch->inside;
+    } else {
+      affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
+      affineFetch = su.fetch->wrapped;
+    }
+  }
+
+  [[maybe_unused]] ColorSpan colors;
+  if constexpr (Gouraud) {
+    // Steps are held so that a whole span cannot carry a channel out of 32 bits.
+    const double stepLimit = 1073741824.0 / n;
+    for (int c = 0; c < 4; ++c) {
+      const double v = std::clamp(su.color[c].at(px, fy), -1.0, 256.0);
+      colors.c[c] = static_cast<int32_t>(v * 65536.0 + 0.5);
+      colors.dc[c] = static_cast<int32_t>(std::clamp(su.color[c].dx * 65536.0, -stepLimit, stepLimit));
+    }
+  }
+
+  for (int32_t done = 0; done < n;) {
+    const int32_t m = std::min(n - done, kSpanChunk);
+    const uint32_t* src = kWhiteChunk.data();
+    if constexpr (Textured) {
+      if constexpr (Perspective)
+        su.fetch->perspective(dw.texture, persp, chunk, m);
+      else
+        affineFetch(dw.texture, affine, chunk, m);
+      src = chunk;
+    } else if constexpr (Gouraud) {
+      std::copy(kWhiteChunk.begin(), kWhiteChunk.begin() + m, chunk);
+      src = chunk;
+    }
+    if constexpr (Gouraud) dw.shade(colors, chunk, m);
+    su.write(row, src, m, *dw.target, tri.diffuse);
+    row += static_cast<int64_t>(m) * dw.bytesPerPixel;
+    done += m;
+  }
+}
+
+using SpanFn = void (*)(const Draw&, const Triangle&, const SpanSetup&, int32_t, int32_t, int32_t);
+
+SpanFn spanKernel(bool textured, bool perspective, bool gouraud) {
+  if (!textured) return gouraud ? &drawSpan<false, false, true> : &drawSpan<false, false, false>;
+  if (perspective) return gouraud ? &drawSpan<true, true, true> : &drawSpan<true, true, false>;
+  return gouraud ? &drawSpan<true, false, true> : &drawSpan<true, false, false>;
+}
+
+// The rows top .. bottom - 1 of a polygon, each cut to its edges' bounds and to left .. right - 1.
+struct Rows {
+  const Draw& dw;
+  const Triangle& tri;
+  const SpanSetup& su;
+  SpanFn span;
+  int64_t top, bottom, left, right;
+};
+
+template <int NLeft, int NRight>
+void walkRows(const Rows& r, EdgeBound* lefts, EdgeBound* rights) {
+  for (int64_t row = r.top; row < r.bottom; ++row) {
+    int64_t xl = r.left, xr = r.right;
+    for (int i = 0; i < NLeft; ++i) xl = std::max(xl, lefts[i].q);
+    for (int i = 0; i < NRight; ++i) xr = std::min(xr, rights[i].q + 1);
+    if (xl < xr)
+      r.span(r.dw, r.tri, r.su, static_cast<int32_t>(row), static_cast<int32_t>(xl), static_cast<int32_t>(xr));
+    for (int i = 0; i < NLeft; ++i) lefts[i].next();
+    for (int i = 0; i < NRight; ++i) rights[i].next();
+  }
+}
+
+// Draws the convex polygon of `count` (3 or 4) corners in clockwise order, with the attributes of the
+// plane through planeBy[0..2].
+void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner, int count,
+               const Vertex* const* planeBy) {
+  SnappedPoint p[4];
+  for (int i = 0; i < count; ++i) p[i] = {snap(corner[i]->x), snap(corner[i]->y)};
+  int64_t minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, p[i].x);
+    maxX = std::max(maxX, p[i].x);
+    minY = std::min(minY, p[i].y);
+    maxY = std::max(maxY, p[i].y);
+  }
+  const Rect& sc = dw.scissor;
+  const int64_t left = std::max<int64_t>(ceilDiv(minX, kSubpixel), sc.left);
+  const int64_t right = std::min<int64_t>(floorDiv(maxX, kSubpixel) + 1, sc.right);
+  int64_t top = std::max<int64_t>(ceilDiv(minY, kSubpixel), sc.top);
+  int64_t bottom = std::min<int64_t>(floorDiv(maxY, kSubpixel) + 1, sc.bottom);
+  if (left >= right || top >= bottom) return;
+
+  // Edge a->b: E(P) = dx * (P.y - a.y) - dy * (P.x - a.x), positive inside. A pixel centre exactly on
+  // an edge belongs to the polygon only on a top edge (horizontal, dx > 0) or a left edge (dy < 0).
+  // A horizontal edge only bounds the rows: a top edge keeps those at or below it, a bottom edge those
+  // above it.
+  for (int i = 0; i < count; ++i) {
+    const SnappedPoint& a = p[i];
+    const SnappedPoint& b = p[(i + 1) % count];
+    if (b.y != a.y) continue;
+    if (b.x > a.x)
+      top = std::max(top, ceilDiv(a.y, kSubpixel));
+    else if (b.x < a.x)
+      bottom = std::min(bottom, ceilDiv(a.y, kSubpixel));
+  }
+  if (top >= bottom) return;
+  // The others bound the columns. At pixel (px, py), P = 256 * (px, py), so E = C(py) - 256 * dy * px,
+  // with C rising by 256 * dx a row.
+  EdgeBound lefts[3], rights[3];
+  int nLeft = 0, nRight = 0;
+  for (int i = 0; i < count; ++i) {
+    const SnappedPoint& a = p[i];
+    const SnappedPoint& b = p[(i + 1) % count];
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const int64_t bias = dy < 0 ? 0 : 1;                               // left edges keep their centres
+    const int64_t c = dx * (kSubpixel * top - a.y) + dy * a.x - bias;  // C at the first row, biased
+    if (dy < 0 && nLeft < 3) {
+      // E >= 0 <=> px >= ceil(-C / D), D = -256 dy.
+      const int64_t d = -kSubpixel * dy;
+      lefts[nLeft++].start(-c + d - 1, d, -kSubpixel * dx);
+    } else if (dy > 0 && nRight < 3) {
+      // E >= 0 <=> px <= floor(C / D), D = 256 dy.
+      const int64_t d = kSubpixel * dy;
+      rights[nRight++].start(c, d, kSubpixel * dx);
+    }
+  }
+  if (nLeft == 0 || nRight == 0) return;
+
+  // Attribute planes through the snapped plane corners.
+  const Vertex& va = *planeBy[0];
+  const Vertex& vb = *planeBy[1];
+  const Vertex& vc = *planeBy[2];
+  const SnappedPoint q0{snap(va.x), snap(va.y)}, q1{snap(vb.x), snap(vb.y)}, q2{snap(vc.x), snap(vc.y)};
+  const int64_t area = (q1.x - q0.x) * (q2.y - q0.y) - (q2.x - q0.x) * (q1.y - q0.y);
+  if (area <= 0) return;
+  const double x0 = static_cast<double>(q0.x) / kSubpixel, y0 = static_cast<double>(q0.y) / kSubpixel;
+  const double ex1 = static_cast<double>(q1.x - q0.x) / kSubpixel;
+  const double ey1 = static_cast<double>(q1.y - q0.y) / kSubpixel;
+  const double ex2 = static_cast<double>(q2.x - q0.x) / kSubpixel;
+  const double ey2 = static_cast<double>(q2.y - q0.y) / kSubpixel;
+  const double invArea = static_cast<double>(kSubpixel * kSubpixel) / static_cast<double>(area);
+  auto plane = [&](double a0, double a1, double a2) {
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    const double dx = (d1 * ey2 - d2 * ey1) * invArea, dy = (d2 * ex1 - d1 * ex2) * invArea;
+    return Plane{a0 - dx * x0 - dy * y0, dx, dy};
+  };
+  SpanSetup su{};
+  su.write = dw.write[static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse))];
+  if (dw.textured) {
+    const TextureView& tv = dw.texture;
+    su.fetch = &dw.fetch[static_cast<int>(tri.filter)];
+    su.s = plane(va.s, vb.s, vc.s);
+    su.t = plane(va.t, vb.t, vc.t);
+    if (tri.perspective) {
+      su.q = plane(va.q, vb.q, vc.q);
+    } else {
+      const int64_t ds = toFixed32(su.s.dx), dt = toFixed32(su.t.dx);
+      // Steps below 2^15 texels keep a span's run (at most 2^14 pixels: 2^61) plus its start (at most
+      // 2^62) within 64 bits; others always wrap.
+      constexpr int64_t kPlainStep = int64_t{1} << 47;
+      su.plainRuns = ds > -kPlainStep && ds < kPlainStep && dt > -kPlainStep && dt < kPlainStep;
+      su.inside = affineSteps(ds, dt);
+      su.wrapped = affineSteps(floorMod(ds, tv.widthFixed), floorMod(dt, tv.heightFixed), tv.widthFixed,
+                               tv.heightFixed);
+      // A bilinear sample also reads the texel after its own.
+      const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
+      su.reachW = tv.widthFixed - one;
+      su.reachH = tv.heightFixed - one;
+    }
+  }
+  if (tri.gouraud)
+    for (int c = 0; c < 4; ++c) su.color[c] = plane(va.c[c], vb.c[c], vc.c[c]);
+
+  const Rows rows{dw, tri, su, spanKernel(dw.textured, tri.perspective, tri.gouraud), top, bottom, left, right};
+  switch (nLeft * 4 + nRight) {
+    case 1 * 4 + 1: walkRows<1, 1>(rows, lefts, rights); break;
+    case 1 * 4 + 2: walkRows<1, 2>(rows, lefts, rights); break;
+    case 2 * 4 + 1: walkRows<2, 1>(rows, lefts, rights); break;
+    case 2 * 4 + 2: walkRows<2, 2>(rows, lefts, rights); break;
+    case 1 * 4 + 3: walkRows<1, 3>(rows, lefts, rights); break;
+    case 3 * 4 + 1: walkRows<3, 1>(rows, lefts, rights); break;
+    default: break;  // a convex polygon of at most four corners has no other split
+  }
+}
+
+void rasteriseTriangle(const Draw& dw, const Triangle& tri, const Vertex& a, const Vertex& b, const Vertex& c) {
+  const Vertex* corners[3] = {&a, &b, &c};
+  rasterise(dw, tri, corners, 3, corners);
+}
+
+// Sutherland-Hodgman against one side of the guard band: keeps the part where sign * coordinate <= limit.
+int clipSide(const Vertex* in, int n, Vertex* out, bool onY, double sign) {
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vertex& a = in[i];
+    const Vertex& b = in[(i + 1) % n];
+    const double ea = sign * (onY ? a.y : a.x) - kGuardBand, eb = sign * (onY ? b.y : b.x) - kGuardBand;
+    if (ea <= 0) out[m++] = a;
+    if ((ea <= 0) != (eb <= 0)) {
+      const double f = ea / (ea - eb);
+      Vertex& v = out[m++];
+      v.x = a.x + (b.x - a.x) * f;
+      v.y = a.y + (b.y - a.y) * f;
+      v.q = a.q + (b.q - a.q) * f;
+      v.s = a.s + (b.s - a.s) * f;
+      v.t = a.t + (b.t - a.t) * f;
+      for (int c = 0; c < 4; ++c) v.c[c] = a.c[c] + (b.c[c] - a.c[c]) * f;
+      (onY ? v.y : v.x) = sign * kGuardBand;
+    }
+  }
+  return m;
+}
+
+bool insideGuardBand(const Vertex& v) { return std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand; }
+
+// The filter for this triangle: minification when one pixel step spans more than one texel.
+TextureFilter chooseFilter(const RasterState& st, const Vertex v[3], bool perspective) {
+  if (st.minFilter == st.magFilter) return st.minFilter;
+  const double ex1 = v[1].x - v[0].x, ey1 = v[1].y - v[0].y, ex2 = v[2].x - v[0].x, ey2 = v[2].y - v[0].y;
+  const double area = ex1 * ey2 - ex2 * ey1;
+  if (!(std::fabs(area) > 0)) return st.minFilter;
+  auto gradient = [&](double a0, double a1, double a2, double& gx, double& gy) {
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    gx = (d1 * ey2 - d2 * ey1) / area;
+    gy = (d2 * ex1 - d1 * ex2) / area;
+  };
+  double sx, sy, tx, ty;
+  gradient(v[0].s, v[1].s, v[2].s, sx, sy);
+  gradient(v[0].t, v[1].t, v[2].t, tx, ty);
+  if (perspective) {
+    // Derivatives of s / q and t / q at the centroid.
+    double qx, qy;
+    gradient(v[0].q, v[1].q, v[2].q, qx, qy);
+    const double q = (v[0].q + v[1].q + v[2].q) / 3, s = (v[0].s + v[1].s + v[2].s) / 3,
+                 t = (v[0].t + v[1].t + v[2].t) / 3;
+    const double q2 = q * q;
+    sx = (sx * q - s * qx) / q2;
+    sy = (sy * q - s * qy) / q2;
+    tx = (tx * q - t * qx) / q2;
+    ty = (ty * q - t * qy) / q2;
+  }
+  const double rho2 = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
+  return rho2 > 1.0 ? st.minFilter : st.magFilter;
+}
+
+// Checks a triangle and brings its attributes into texel units; false when it draws nothing.
+bool prepare(const Draw& dw, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Prepared& out) {
+  const ScreenVertex* in[3] = {&a, &b, &c};
+  for (const ScreenVertex* p : in) {
+    if (!std::isfinite(p->x) || !std::isfinite(p->y) || !(p->rhw > 0) || !std::isfinite(p->rhw)) return false;
+    if (dw.textured && (!std::isfinite(p->u) || !std::isfinite(p->v))) return false;
+  }
+  const RasterState& st = *dw.state;
+  Triangle& tri = out.tri;
+  tri.perspective = dw.textured && !(a.rhw == b.rhw && b.rhw == c.rhw);
+  tri.gouraud = st.shade == ShadeMode::gouraud && !(a.diffuse == b.diffuse && b.diffuse == c.diffuse);
+  tri.diffuse = a.diffuse;
+  if (st.alphaSource == AlphaSource::texture) tri.diffuse |= 0xFF000000u;
+  tri.filter = TextureFilter::point;
+
+  Vertex* v = out.v;
+  // Whole turns of the texture change nothing, so coordinates are taken from the lowest one's turn: a
+  // sprite's 0..1 stays as it is, and drawn without wrapping.
+  out.turnU = dw.textured ? std::floor(static_cast<double>(std::min({a.u, b.u, c.u}))) : 0;
+  out.turnV = dw.textured ? std::floor(static_cast<double>(std::min({a.v, b.v, c.v}))) : 0;
+  for (int i = 0; i < 3; ++i) {
+    const ScreenVertex& p = *in[i];
+    v[i].x = p.x;
+    v[i].y = p.y;
+    v[i].q = p.rhw;
+    v[i].s = v[i].t = 0;
+    if (dw.textured) {
+      const double u = p.u - out.turnU, w = p.v - out.turnV;
+      if (u > kMaxTextureRepeat || w > kMaxTextureRepeat) return false;
+      v[i].s = u * dw.texture.widthF;
+      v[i].t = w * dw.texture.heightF;
+    }
+    v[i].c[kRed] = (p.diffuse >> 16) & 0xFF;
+    v[i].c[kGreen] = (p.diffuse >> 8) & 0xFF;
+    v[i].c[kBlue] = p.diffuse & 0xFF;
+    v[i].c[kAlpha] = st.alphaSource == AlphaSource::texture ? 255 : p.diffuse >> 24;
+  }
+  if (dw.textured) {
+    tri.filter = chooseFilter(st, v, tri.perspective);
+    // Bilinear samples are centred on texels: texel k covers k .. k + 1, its centre at k + 0.5.
+    const double offset = tri.filter == TextureFilter::linear ? -0.5 : 0.0;
+    for (int i = 0; i < 3; ++i) {
+      v[i].s += offset;
+      v[i].t += offset;
+      if (tri.perspective) {
+        v[i].s *= v[i].q;
+        v[i].t *= v[i].q;
+      }
+    }
+  }
+  return true;
+}
+
+void drawPrepared(const Draw& dw, const Prepared& p) {
+  const Vertex* v = p.v;
+  if (insideGuardBand(v[0]) && insideGuardBand(v[1]) && insideGuardBand(v[2])) {
+    rasteriseTriangle(dw, p.tri, v[0], v[1], v[2]);
+    return;
+  }
+  // Clipped to the guard band: a convex polygon of at most 7 corners, drawn as a fan.
+  Vertex bufA[8], bufB[8];
+  int n = 3;
+  std::copy(v, v + 3, bufA);
+  n = clipSide(bufA, n, bufB, false, 1.0);
+  n = clipSide(bufB, n, bufA, false, -1.0);
+  n = clipSide(bufA, n, bufB, true, 1.0);
+  n = clipSide(bufB, n, bufA, true, -1.0);
+  for (int i = 1; i + 1 < n; ++i) rasteriseTriangle(dw, p.tri, bufA[0], bufA[i], bufA[i + 1]);
+}
+
+int64_t cross(const SnappedPoint& a, const SnappedPoint& b, const SnappedPoint& c) {
+  return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+}
+
+// Draws the triangles (a, b, c) and (b, d, c), prepared as first and second, as the one quad a, b, d, c
+// when that gives them the same pixels: both drawn alike (affine, one colour, one filter, no clipping),
+// the quad convex, and d's texel coordinates on the plane of the first within 1/1024 texel. The quad
+// then covers exactly the pixels the two triangles would, and takes the first one's plane throughout.
+// False when they must be drawn one by one.
+bool drawQuad(const Draw& dw, const Prepared& first, const Prepared& second) {
+  const Triangle& t1 = first.tri;
+  const Triangle& t2 = second.tri;
+  if (t1.perspective || t2.perspective || t1.gouraud || t2.gouraud || t1.diffuse != t2.diffuse ||
+      t1.filter != t2.filter)
+    return false;
+  const Vertex& a = first.v[0];
+  const Vertex& b = first.v[1];
+  const Vertex& c = first.v[2];
+  Vertex d = second.v[1];
+  if (!insideGuardBand(a) || !insideGuardBand(b) || !insideGuardBand(c) || !insideGuardBand(d)) return false;
+  const SnappedPoint pa{snap(a.x), snap(a.y)}, pb{snap(b.x), snap(b.y)}, pc{snap(c.x), snap(c.y)},
+      pd{snap(d.x), snap(d.y)};
+  // Each triangle clockwise, and convex at the two corners they do not share.
+  if (cross(pa, pb, pc) <= 0 || cross(pb, pd, pc) <= 0 || cross(pa, pb, pd) < 0 || cross(pd, pc, pa) < 0)
+    return false;
+  if (dw.textured) {
+    d.s += (second.turnU - first.turnU) * dw.texture.widthF;
+    d.t += (second.turnV - first.turnV) * dw.texture.heightF;
+    // The plane of a, b, c at d, from d = a + i (b - a) + j (c - a).
+    const double ex1 = b.x - a.x, ey1 = b.y - a.y, ex2 = c.x - a.x, ey2 = c.y - a.y;
+    const double area = ex1 * ey2 - ex2 * ey1;
+    const double i = ((d.x - a.x) * ey2 - ex2 * (d.y - a.y)) / area;
+    const double j = (ex1 * (d.y - a.y) - (d.x - a.x) * ey1) / area;
+    const double s = a.s + i * (b.s - a.s) + j * (c.s - a.s), t = a.t + i * (b.t - a.t) + j * (c.t - a.t);
+    if (!(std::fabs(s - d.s) <= 1.0 / 1024) || !(std::fabs(t - d.t) <= 1.0 / 1024)) return false;
+  }
+  const Vertex* corners[4] = {&a, &b, &d, &c};
+  const Vertex* plane[3] = {&a, &b, &c};
+  rasterise(dw, t1, corners, 4, plane);
+  return true;
+}
+
+}  // namespace
+
+bool textureUsable(int32_t width, int32_t height, const PixelFormat& format) {
+  return width >= 1 && height >= 1 && width <= kMaxTextureSide && height <= kMaxTextureSide &&
+         formatReader(format) != nullptr;
+}
+
+bool targetUsable(const PixelFormat& format) { return formatReader(format) != nullptr; }
+
+SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Surface* texture,
+                            const ScreenVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                            int32_t indexCount) {
+  if (target.isLost() || (texture != nullptr && texture->isLost())) return SurfaceResult::lost;
+  if (target.busy() || (texture != nullptr && (texture->busy() || texture == &target))) return SurfaceResult::busy;
+  Draw dw{};
+  dw.target = formatReader(target.format());
+  if (dw.target == nullptr) return SurfaceResult::wrongFormat;
+  dw.textured = texture != nullptr;
+  if (dw.textured) {
+    TextureView& tv = dw.texture;
+    // The target's reader, asked for last, stays while the texture's is made.
+    tv.reader = formatReader(texture->format());
+    if (tv.reader == nullptr || texture->width() > kMaxTextureSide || texture->height() > kMaxTextureSide)
+      return SurfaceResult::wrongFormat;
+    tv.bits = texture->data();
+    tv.pitch = texture->pitch();
+    tv.width = texture->width();
+    tv.height = texture->height();
+    tv.widthFixed = int64_t{tv.width} << 32;
+    tv.heightFixed = int64_t{tv.height} << 32;
+    tv.widthF = tv.width;
+    tv.heightF = tv.height;
+    tv.alphaOr = texture->format().mask[kAlpha] == 0 ? 0xFF000000u : 0;
+    dw.fetch[static_cast<int>(TextureFilter::point)] = fetchKernels(tv, TextureFilter::point);
+    dw.fetch[static_cast<int>(TextureFilter::linear)] = fetchKernels(tv, TextureFilter::linear);
+  }
+  dw.scissor = Rect{std::max(state.viewport.left, 0), std::max(state.viewport.top, 0),
+                    std::min(state.viewport.right, target.width()), std::min(state.viewport.bottom, target.height())};
+  if (dw.scissor.left >= dw.scissor.right || dw.scissor.top >= dw.scissor.bottom || vertices == nullptr ||
+      indices == nullptr)
+    return SurfaceResult::ok;
+  dw.state = &state;
+  dw.shade = shadeKernel(state.alphaSource);
+  for (Tint t : {Tint::none, Tint::alpha, Tint::full})
+    dw.write[static_cast<int>(t)] = writeKernel(*dw.target, state.blend, state.srcBlend, state.destBlend, t);
+
+  SurfaceLock lock;
+  const SurfaceResult locked = target.lock(lock);
+  if (locked != SurfaceResult::ok) return locked;
+  dw.bits = lock.bits;
+  dw.pitch = lock.pitch;
+  dw.bytesPerPixel = static_cast<int32_t>(target.format().bytesPerPixel);
+  auto valid = [&](int32_t i) {
+    return indices[i] < vertexCount && indices[i + 1] < vertexCount && indices[i + 2] < vertexCount;
+  };
+  for (int32_t i = 0; i + 2 < indexCount; i += 3) {
+    if (!valid(i)) continue;
+    const ScreenVertex& a = vertices[indices[i]];
+    const ScreenVertex& b = vertices[indices[i + 1]];
+    const ScreenVertex& c = vertices[indices[i + 2]];
+    Prepared first, second;
+    const bool drawn = prepare(dw, a, b, c, first);
+    // A quad as the flats draw it: (a, b, c) then (b, d, c).
+    if (i + 5 < indexCount && valid(i + 3) && indices[i + 3] == indices[i + 1] && indices[i + 5] == indices[i + 2]) {
+      const bool next = prepare(dw, b, vertices[indices[i + 4]], c, second);
+      if (drawn && next && drawQuad(dw, first, second)) {
+        i += 3;
+        continue;
+      }
+      if (drawn) drawPrepared(dw, first);
+      if (next) drawPrepared(dw, second);
+      i += 3;
+      continue;
+    }
+    if (drawn) drawPrepared(dw, first);
+  }
+  target.unlock();
+  return SurfaceResult::ok;
+}
+
+}  // namespace platform

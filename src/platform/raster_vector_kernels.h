@@ -1,0 +1,282 @@
+// The rasteriser's kernels that take a whole register of pixels at a time: point-sampled and bilinear
+// texel fetch, and the write step. They compute exactly the integers of the one-pixel kernels in raster_spans.cpp
+// (the same products, sums, clamps and roundings, field by field), so a pixel comes out the same
+// whichever kernel drew it.
+//
+// Written once over the register operations of an instruction set and included by raster_spans.cpp
+// once per instruction set, inside a namespace that defines TOVEK_VECTOR_TARGET (the functions'
+// target attribute) and struct Ops (the register type R, its lane mask M, kLanes 32-bit lanes, and the
+// operations used below). Hence no include guard.
+
+// ---- The write step -------------------------------------------------------------------------------
+
+// kLanes ARGB pixels as two registers of 16-bit fields: rb = 0x00RR00BB, ga = 0x00AA00GG per pixel.
+struct Fields {
+  Ops::R rb, ga;
+};
+
+TOVEK_VECTOR_TARGET inline Fields split(Ops::R argb) {
+  const Ops::R m = Ops::set32(0x00FF00FF);
+  return {Ops::and_(argb, m), Ops::and_(Ops::srl32<8>(argb), m)};
+}
+
+// round(x / 255) per 16-bit field, x <= 255 * 255: the one-pixel div255.
+TOVEK_VECTOR_TARGET inline Ops::R div255(Ops::R x) {
+  return Ops::mulhi16(Ops::add16(x, Ops::set16(128)), Ops::set16(257));
+}
+
+template <BlendFactor F>
+TOVEK_VECTOR_TARGET inline Ops::R factorFields(Ops::R alpha2, Ops::R dest) {
+  const Ops::R full = Ops::set32(0x00FF00FF);
+  if constexpr (F == BlendFactor::one) return full;
+  if constexpr (F == BlendFactor::srcAlpha) return alpha2;
+  if constexpr (F == BlendFactor::invSrcAlpha) return Ops::sub16(full, alpha2);
+  if constexpr (F == BlendFactor::destColor) return dest;
+  if constexpr (F == BlendFactor::invDestColor) return Ops::sub16(full, dest);
+  return Ops::zero();
+}
+
+// blendChannel on every field.
+template <BlendFactor S, BlendFactor D>
+TOVEK_VECTOR_TARGET inline Ops::R blendFields(Ops::R s, Ops::R d, Ops::R alpha2) {
+  if constexpr (S == BlendFactor::one && D == BlendFactor::zero) {
+    return s;
+  } else if constexpr (S == BlendFactor::zero && D == BlendFactor::zero) {
+    return Ops::zero();
+  } else if constexpr (D == BlendFactor::zero) {
+    return div255(Ops::mullo16(s, factorFields<S>(alpha2, d)));
+  } else if constexpr (S == BlendFactor::zero) {
+    return div255(Ops::mullo16(d, factorFields<D>(alpha2, d)));
+  } else {
+    const Ops::R ps = Ops::mullo16(s, factorFields<S>(alpha2, d));
+    const Ops::R pd = Ops::mullo16(d, factorFields<D>(alpha2, d));
+    if constexpr (canOverflow<S, D>())
+      return div255(Ops::min16(Ops::addSaturate16(ps, pd), Ops::set16(65025)));
+    else
+      return div255(Ops::add16(ps, pd));
+  }
+}
+
+// The two back-buffer layouts, kLanes pixels read as fields and written from them; the Part forms
+// take the lanes of the mask only.
+struct TargetXrgb {
+  static constexpr int kBytes = 4;
+  TOVEK_VECTOR_TARGET static Fields load(const uint8_t* p) { return split(Ops::load(p)); }
+  TOVEK_VECTOR_TARGET static Ops::R join(Fields f) {
+    return Ops::and_(Ops::or_(f.rb, Ops::sll32<8>(f.ga)), Ops::set32(0x00FFFFFF));
+  }
+  TOVEK_VECTOR_TARGET static void store(uint8_t* p, Fields f) { Ops::store(p, join(f)); }
+  TOVEK_VECTOR_TARGET static Fields loadPart(const uint8_t* p, Ops::M mask) { return split(Ops::loadPart(p, mask)); }
+  TOVEK_VECTOR_TARGET static void storePart(uint8_t* p, Fields f, Ops::M mask) { Ops::storePart(p, join(f), mask); }
+};
+
+struct Target565 {
+  static constexpr int kBytes = 2;
+  // round(v * 255 / 31) = (v * 527 + 23) >> 6 and round(v * 255 / 63) = (v * 259 + 33) >> 6.
+  TOVEK_VECTOR_TARGET static Ops::R expand(Ops::R v, uint32_t mul, uint32_t add) {
+    return Ops::srl32<6>(Ops::add32(Ops::mullo16(v, Ops::set32(mul)), Ops::set32(add)));
+  }
+  TOVEK_VECTOR_TARGET static Fields fields(Ops::R d) {
+    const Ops::R r = expand(Ops::srl32<11>(d), 527, 23);
+    const Ops::R g = expand(Ops::and_(Ops::srl32<5>(d), Ops::set32(63)), 259, 33);
+    const Ops::R b = expand(Ops::and_(d, Ops::set32(31)), 527, 23);
+    return {Ops::or_(Ops::sll32<16>(r), b), g};
+  }
+  TOVEK_VECTOR_TARGET static Ops::R pixels(Fields f) {
+    const Ops::R r = Ops::sll32<11>(Ops::srl32<19>(f.rb));
+    const Ops::R g = Ops::sll32<5>(Ops::and_(Ops::srl32<2>(f.ga), Ops::set32(0x3F)));
+    const Ops::R b = Ops::and_(Ops::srl32<3>(f.rb), Ops::set32(0x1F));
+    return Ops::or_(Ops::or_(r, g), b);
+  }
+  TOVEK_VECTOR_TARGET static Fields load(const uint8_t* p) { return fields(Ops::load16(p)); }
+  TOVEK_VECTOR_TARGET static void store(uint8_t* p, Fields f) { Ops::store16(p, pixels(f)); }
+  TOVEK_VECTOR_TARGET static Fields loadPart(const uint8_t* p, Ops::M mask) { return fields(Ops::load16Part(p, mask)); }
+  TOVEK_VECTOR_TARGET static void storePart(uint8_t* p, Fields f, Ops::M mask) { Ops::store16Part(p, pixels(f), mask); }
+};
+
+// writeSpan's pixel, kLanes at once: the source times the diffuse, blended with the destination.
+// With Tint::alpha only the alpha and green fields are multiplied (green by 255, which keeps it).
+template <BlendFactor S, BlendFactor D, Tint T>
+TOVEK_VECTOR_TARGET inline Fields blendLanes(Ops::R src, Fields d, Fields diffuse) {
+  Fields s = split(src);
+  if constexpr (T == Tint::full) s.rb = div255(Ops::mullo16(s.rb, diffuse.rb));
+  if constexpr (T != Tint::none) s.ga = div255(Ops::mullo16(s.ga, diffuse.ga));
+  const Ops::R a = Ops::srl32<16>(s.ga);
+  const Ops::R alpha2 = Ops::or_(a, Ops::sll32<16>(a));
+  return {blendFields<S, D>(s.rb, d.rb, alpha2), blendFields<S, D>(s.ga, d.ga, alpha2)};
+}
+
+template <class Target, BlendFactor S, BlendFactor D, Tint T>
+TOVEK_VECTOR_TARGET void writeLanes(uint8_t* dst, const uint32_t* src, int32_t n, const FormatReader&, uint32_t diffuse) {
+  constexpr int kL = Ops::kLanes;
+  const Fields dif = split(Ops::set32(diffuse));
+  const Fields none{Ops::zero(), Ops::zero()};
+  int32_t i = 0;
+  for (; i + kL <= n; i += kL) {
+    uint8_t* out = dst + i * Target::kBytes;
+    const Fields d = readsDest<S, D>() ? Target::load(out) : none;
+    Target::store(out, blendLanes<S, D, T>(Ops::load(src + i), d, dif));
+  }
+  if (i < n) {
+    const Ops::M mask = Ops::firstLanes(n - i);
+    uint8_t* out = dst + i * Target::kBytes;
+    const Fields d = readsDest<S, D>() ? Target::loadPart(out, mask) : none;
+    Target::storePart(out, blendLanes<S, D, T>(Ops::loadPart(src + i, mask), d, dif), mask);
+  }
+}
+
+template <class Target, Tint T, int... I>
+constexpr std::array<WriteFn, sizeof...(I)> writeLanesTable(std::integer_sequence<int, I...>) {
+  return {&writeLanes<Target, static_cast<BlendFactor>(I / kBlendFactorCount),
+                      static_cast<BlendFactor>(I % kBlendFactorCount), T>...};
+}
+
+// By target (565, X8R8G8B8), then Tint, then blend pair.
+constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWriteLanes[2][3] = {
+    {writeLanesTable<Target565, Tint::none>(AllPairs{}), writeLanesTable<Target565, Tint::alpha>(AllPairs{}),
+     writeLanesTable<Target565, Tint::full>(AllPairs{})},
+    {writeLanesTable<TargetXrgb, Tint::none>(AllPairs{}), writeLanesTable<TargetXrgb, Tint::alpha>(AllPairs{}),
+     writeLanesTable<TargetXrgb, Tint::full>(AllPairs{})}};
+
+// ---- Texel fetch ----------------------------------------------------------------------------------
+//
+// The 32.32 coordinates of a register's pixels sit in two registers of 64-bit lanes: pixels k with
+// bit 1 of k clear (0, 1, 4, 5, ...) in one, the others (2, 3, 6, 7, ...) in the other, so that one
+// shuffle of their high halves gives the whole texel coordinates in pixel order.
+
+// Pixel k's coordinate c + lane[k] in the two registers, wrapped into 0 .. size when Wrap.
+template <bool Wrap>
+TOVEK_VECTOR_TARGET inline void startLanes(int64_t c, const int64_t* lane, Ops::R size, Ops::R& a, Ops::R& b) {
+  Ops::splitLanes(lane, a, b);
+  const Ops::R base = Ops::set64(c);
+  a = Ops::add64(a, base);
+  b = Ops::add64(b, base);
+  if constexpr (Wrap) {
+    a = Ops::wrapDown64(a, size);
+    b = Ops::wrapDown64(b, size);
+  }
+}
+
+template <bool Wrap>
+TOVEK_VECTOR_TARGET inline void stepLanes(Ops::R& lanes, Ops::R step, Ops::R size) {
+  lanes = Ops::add64(lanes, step);
+  if constexpr (Wrap) lanes = Ops::wrapDown64(lanes, size);
+}
+
+// What the gathers read, in locals: the stores into the chunk may alias anything under
+// -fno-strict-aliasing, and would otherwise make every step read the texture's fields again.
+struct GatherSource {
+  const int* bits;
+  const int* table;  // 16-bit textures: the format's ARGB table
+  Ops::R pitch;      // in pixels
+  Ops::R alphaOr;
+};
+
+template <bool Table16>
+TOVEK_VECTOR_TARGET inline GatherSource gatherSource(const TextureView& tv) {
+  const int32_t pitch = static_cast<int32_t>(tv.pitch) / (Table16 ? 2 : 4);
+  return {reinterpret_cast<const int*>(tv.bits), reinterpret_cast<const int*>(tv.reader->argb16),
+          Ops::set32(static_cast<uint32_t>(pitch)), Ops::set32(tv.alphaOr)};
+}
+
+// The texels at the given offsets (in pixels) from the texture's start, as ARGB.
+template <bool Table16>
+TOVEK_VECTOR_TARGET inline Ops::R texelsAt(const GatherSource& g, Ops::R index, Ops::M mask) {
+  if constexpr (Table16) {
+    // Whole aligned 32-bit words (never past a row's end: pitches are multiples of 4), then the half.
+    const Ops::R words = Ops::gather32(g.bits, Ops::srl32<1>(index), mask);
+    const Ops::R half = Ops::sll32<4>(Ops::and_(index, Ops::set32(1)));
+    const Ops::R raw = Ops::and_(Ops::srlv32(words, half), Ops::set32(0xFFFF));
+    return Ops::gather32(g.table, raw, mask);
+  } else {
+    return Ops::or_(Ops::gather32(g.bits, index, mask), g.alphaOr);
+  }
+}
+
+template <bool Table16>
+TOVEK_VECTOR_TARGET inline Ops::R gatherTexels(const GatherSource& g, Ops::R x, Ops::R y, Ops::M mask) {
+  return texelsAt<Table16>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
+}
+
+// The one-pixel bilinear: sum over the four texels of texel * (256 - fx or fx) * (256 - fy or fy), plus
+// 32768, over 65536. Taken in two steps, which gives the same sum: across, t0 * (256 - fx) + t1 * fx per
+// 16-bit field (at most 255 * 256); then down, h0 * (256 - fy) + h1 * fy in 32 bits, by multiply-adds
+// of signed 16-bit pairs, so the row sums go in less 32768 and 32768 * 256 comes back after.
+TOVEK_VECTOR_TARGET inline Ops::R down(Ops::R h0, Ops::R h1, Ops::R wy) {
+  const Ops::R round = Ops::set32(0x808000);  // 32768 * 256 + 32768
+  const Ops::R low = Ops::madd16(Ops::unpackLow16(h0, h1), Ops::unpackLow32(wy, wy));
+  const Ops::R high = Ops::madd16(Ops::unpackHigh16(h0, h1), Ops::unpackHigh32(wy, wy));
+  return Ops::packSigned32(Ops::srl32<16>(Ops::add32(low, round)), Ops::srl32<16>(Ops::add32(high, round)));
+}
+
+TOVEK_VECTOR_TARGET inline Ops::R across(Ops::R t0, Ops::R t1, Ops::R wx0, Ops::R wx1) {
+  return Ops::sub16(Ops::add16(Ops::mullo16(t0, wx0), Ops::mullo16(t1, wx1)), Ops::set16(32768));
+}
+
+template <bool Table16, bool Wrap>
+TOVEK_VECTOR_TARGET inline Ops::R bilinearLanes(const GatherSource& g, Ops::R sA, Ops::R sB, Ops::R tA, Ops::R tB,
+                                                Ops::R width, Ops::R height, Ops::M mask) {
+  const Ops::R x0 = Ops::highHalves(sA, sB), y0 = Ops::highHalves(tA, tB);
+  const Ops::R fx = Ops::srl32<24>(Ops::lowHalves(sA, sB)), fy = Ops::srl32<24>(Ops::lowHalves(tA, tB));
+  const Ops::R one = Ops::set32(1);
+  Ops::R x1 = Ops::add32(x0, one), y1 = Ops::add32(y0, one);
+  if constexpr (Wrap) {
+    x1 = Ops::zeroWhereEqual(x1, width);
+    y1 = Ops::zeroWhereEqual(y1, height);
+  }
+  const Ops::R row0 = Ops::mullo32(y0, g.pitch), row1 = Ops::mullo32(y1, g.pitch);
+  const Fields t00 = split(texelsAt<Table16>(g, Ops::add32(row0, x0), mask));
+  const Fields t10 = split(texelsAt<Table16>(g, Ops::add32(row0, x1), mask));
+  const Fields t01 = split(texelsAt<Table16>(g, Ops::add32(row1, x0), mask));
+  const Fields t11 = split(texelsAt<Table16>(g, Ops::add32(row1, x1), mask));
+  const Ops::R wx1 = Ops::or_(fx, Ops::sll32<16>(fx)), wx0 = Ops::sub16(Ops::set16(256), wx1);
+  const Ops::R wy = Ops::or_(Ops::sub32(Ops::set32(256), fy), Ops::sll32<16>(fy));
+  const Ops::R rb = down(across(t00.rb, t10.rb, wx0, wx1), across(t01.rb, t11.rb, wx0, wx1), wy);
+  const Ops::R ga = down(across(t00.ga, t10.ga, wx0, wx1), across(t01.ga, t11.ga, wx0, wx1), wy);
+  return Ops::or_(rb, Ops::sll32<8>(ga));
+}
+
+template <bool Linear, bool Table16, bool Wrap>
+TOVEK_VECTOR_TARGET inline Ops::R sampleLanes(const GatherSource& g, Ops::R sA, Ops::R sB, Ops::R tA, Ops::R tB,
+                                              Ops::R width, Ops::R height, Ops::M mask) {
+  if constexpr (Linear)
+    return bilinearLanes<Table16, Wrap>(g, sA, sB, tA, tB, width, height, mask);
+  else
+    return gatherTexels<Table16>(g, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+}
+
+// The fetch kernels: kLanes pixels a step, the last few under a mask.
+template <bool Linear, bool Table16, bool Wrap>
+TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint32_t* out, int32_t n) {
+  constexpr int kL = Ops::kLanes;
+  const AffineSteps& st = *sp.steps;
+  const Ops::R sizeS = Ops::set64(tv.widthFixed), sizeT = Ops::set64(tv.heightFixed);
+  Ops::R sA, sB, tA, tB;
+  startLanes<Wrap>(sp.s, st.laneS, sizeS, sA, sB);
+  startLanes<Wrap>(sp.t, st.laneT, sizeT, tA, tB);
+  const Ops::R stepS = Ops::set64(st.laneS[kL]), stepT = Ops::set64(st.laneT[kL]);
+  const Ops::R width = Ops::set32(static_cast<uint32_t>(tv.width)), height = Ops::set32(static_cast<uint32_t>(tv.height));
+  const GatherSource source = gatherSource<Table16>(tv);
+  int32_t i = 0;
+  for (; i + kL <= n; i += kL) {
+    Ops::store(out + i, sampleLanes<Linear, Table16, Wrap>(source, sA, sB, tA, tB, width, height, Ops::all()));
+    stepLanes<Wrap>(sA, stepS, sizeS);
+    stepLanes<Wrap>(sB, stepS, sizeS);
+    stepLanes<Wrap>(tA, stepT, sizeT);
+    stepLanes<Wrap>(tB, stepT, sizeT);
+  }
+  if (i < n) {
+    const Ops::M mask = Ops::firstLanes(n - i);
+    Ops::storePart(out + i, sampleLanes<Linear, Table16, Wrap>(source, sA, sB, tA, tB, width, height, mask), mask);
+  }
+  // The coordinates of the pixel after the last, where the one-pixel loop leaves them: lane n - i.
+  sp.s = Ops::pixelLane(sA, sB, n - i);
+  sp.t = Ops::pixelLane(tA, tB, n - i);
+}
+
+// By texel width (32, 16), filter (point, linear), then inside or wrapped.
+constexpr AffineFetch kFetchLanes[2][2][2] = {
+    {{&fetchLanes<false, false, false>, &fetchLanes<false, false, true>},
+     {&fetchLanes<true, false, false>, &fetchLanes<true, false, true>}},
+    {{&fetchLanes<false, true, false>, &fetchLanes<false, true, true>},
+     {&fetchLanes<true, true, false>, &fetchLanes<true, true, true>}}};

@@ -1,0 +1,632 @@
+#include "platform/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/raster_spans.h"
+#include "support/pixel_probe.h"
+
+using platform::BlendFactor;
+using platform::PixelFormat;
+using platform::RasterState;
+using platform::ScreenVertex;
+using platform::Surface;
+using platform::SurfaceResult;
+using platform::TextureFilter;
+
+namespace {
+
+using Quad = std::array<ScreenVertex, 4>;
+
+// Two triangles in the order the engine's flats draw them: corners 0 bottom-left, 1 top-left,
+// 2 bottom-right, 3 top-right.
+constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+
+ScreenVertex vertex(float x, float y, float u, float v, uint32_t diffuse = 0xFFFFFFFF, float rhw = 0.99f) {
+  ScreenVertex p;
+  p.x = x;
+  p.y = y;
+  p.rhw = rhw;
+  p.diffuse = diffuse;
+  p.u = u;
+  p.v = v;
+  return p;
+}
+
+// The rectangle (x0, y0)-(x1, y1) with texture coordinates (u0, v0) at the top-left, (u1, v1) at the
+// bottom-right.
+Quad rect(float x0, float y0, float x1, float y1, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1,
+          uint32_t diffuse = 0xFFFFFFFF) {
+  return {vertex(x0, y1, u0, v1, diffuse), vertex(x0, y0, u0, v0, diffuse), vertex(x1, y1, u1, v1, diffuse),
+          vertex(x1, y0, u1, v0, diffuse)};
+}
+
+SurfaceResult draw(Surface& target, const RasterState& st, const Surface* texture, const Quad& q) {
+  return platform::drawTriangles(target, st, texture, q.data(), 4, kQuadIndices, 6);
+}
+
+RasterState opaque() {
+  RasterState st;
+  st.minFilter = st.magFilter = TextureFilter::point;
+  return st;
+}
+
+// Counts coverage: every draw adds 1 to the blue channel of a 32-bit target.
+RasterState counting() {
+  RasterState st = opaque();
+  st.blend = true;
+  st.srcBlend = BlendFactor::one;
+  st.destBlend = BlendFactor::one;
+  return st;
+}
+constexpr uint32_t kCount = 0xFF000001;
+
+std::unique_ptr<Surface> surface(int w, int h, const PixelFormat& f) { return Surface::create(w, h, f); }
+
+// The target as rows of '#' (pixel set) and '.' (pixel 0).
+std::string coverage(const Surface& s) {
+  std::string out;
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) out += probe::get(s, x, y) != 0 ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+// A texture whose texel (x, y) names its coordinates: red x + 1, green y + 1, opaque.
+std::unique_ptr<Surface> coordTexture(int w, int h) {
+  auto t = surface(w, h, platform::kFormatA8R8G8B8);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) probe::set(*t, x, y, 0xFF000000u | uint32_t(x + 1) << 16 | uint32_t(y + 1) << 8);
+  return t;
+}
+uint32_t texelName(int x, int y) { return uint32_t(x + 1) << 16 | uint32_t(y + 1) << 8; }
+
+}  // namespace
+
+TEST(RasterCoverage, PixelCentresAndTheTopLeftRule) {
+  struct Case {
+    const char* what;
+    float x0, y0, x1, y1;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"2 x 2 at (1, 1)", 1, 1, 3, 3, ".....\n.##..\n.##..\n.....\n"},
+      {"half-pixel corners cover 1..2", 0.5f, 0.5f, 2.5f, 2.5f, ".....\n.##..\n.##..\n.....\n"},
+      {"snapped onto the centres", 1.001f, 1.001f, 3.001f, 3.001f, ".....\n.##..\n.##..\n.....\n"},
+      {"a subpixel past the centres", 1.003f, 1.003f, 3.003f, 3.003f, ".....\n.....\n..##.\n..##.\n"},
+      {"centres on the right and bottom edges stay out", 1, 1, 3.0001f, 2, ".....\n.##..\n.....\n.....\n"},
+      {"one subpixel high, on the top edge", 0, 2, 4, 2.00390625f, ".....\n.....\n####.\n.....\n"},
+      {"no centre inside", 1.2f, 1.2f, 1.8f, 1.8f, ".....\n.....\n.....\n.....\n"},
+      {"zero width", 2, 0, 2, 4, ".....\n.....\n.....\n.....\n"},
+      {"mirrored: counter-clockwise, culled", 3, 1, 1, 3, ".....\n.....\n.....\n.....\n"},
+      {"upside down: counter-clockwise, culled", 1, 3, 3, 1, ".....\n.....\n.....\n.....\n"},
+      {"off the left and top", -3, -3, 1, 1, "#....\n.....\n.....\n.....\n"},
+  };
+  for (const Case& c : cases) {
+    auto target = surface(5, 4, platform::kFormatX8R8G8B8);
+    ASSERT_EQ(draw(*target, opaque(), nullptr, rect(c.x0, c.y0, c.x1, c.y1)), SurfaceResult::ok);
+    EXPECT_EQ(coverage(*target), c.rows) << c.what;
+  }
+
+  // A right triangle: the left and top edges keep their centres, the slanted right edge does not.
+  auto target = surface(5, 5, platform::kFormatX8R8G8B8);
+  const ScreenVertex tri[3] = {vertex(0, 0, 0, 0), vertex(4, 0, 0, 0), vertex(0, 4, 0, 0)};
+  const uint16_t idx[3] = {0, 1, 2};
+  ASSERT_EQ(platform::drawTriangles(*target, opaque(), nullptr, tri, 3, idx, 3), SurfaceResult::ok);
+  EXPECT_EQ(coverage(*target), "####.\n###..\n##...\n#....\n.....\n");
+}
+
+TEST(RasterCoverage, ViewportAndTargetBoundTheScissor) {
+  struct Case {
+    const char* what;
+    platform::Rect viewport;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"inner viewport", {1, 1, 3, 3}, "....\n.##.\n.##.\n....\n"},
+      {"viewport past the target", {-5, 2, 100, 100}, "....\n....\n####\n####\n"},
+      {"one column", {3, 0, 4, 4}, "...#\n...#\n...#\n...#\n"},
+      {"empty", {2, 2, 2, 4}, "....\n....\n....\n....\n"},
+      {"inside out", {3, 3, 1, 1}, "....\n....\n....\n....\n"},
+  };
+  for (const Case& c : cases) {
+    auto target = surface(4, 4, platform::kFormat565);
+    RasterState st = opaque();
+    st.viewport = c.viewport;
+    ASSERT_EQ(draw(*target, st, nullptr, rect(-10, -10, 20, 20)), SurfaceResult::ok);
+    EXPECT_EQ(coverage(*target), c.rows) << c.what;
+  }
+}
+
+// The engine's sprite quads: whole-pixel corners, u from (sx1 + 0.5) / (W + 0.5) to
+// (sx2 + 0.5) / (W + 0.5), point filtering. Each pixel shows its texel unchanged.
+TEST(RasterTexture, ZoomOneHundredIsAnIdentityBlitAtBothDepths) {
+  constexpr int kW = 5, kH = 3;
+  // 16 bits: red x + 1, blue y + 1, green full on odd x + y, so that every channel round-trips.
+  auto tex16 = surface(kW, kH, platform::kFormatA1R5G5B5);
+  auto want16 = [](int x, int y) { return uint32_t(x + 1) << 11 | ((x + y) % 2 ? 63u << 5 : 0) | uint32_t(y + 1); };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      probe::set(*tex16, x, y, 0x8000u | uint32_t(x + 1) << 10 | ((x + y) % 2 ? 31u << 5 : 0) | uint32_t(y + 1));
+  auto tex32 = coordTexture(kW, kH);
+  auto want32 = [](int x, int y) { return texelName(x, y); };
+
+  struct Depth {
+    const PixelFormat& target;
+    const Surface& texture;
+    std::function<uint32_t(int, int)> want;
+  };
+  const Depth depths[] = {{platform::kFormat565, *tex16, want16}, {platform::kFormatX8R8G8B8, *tex32, want32}};
+  for (const Depth& d : depths) {
+    // The whole picture at (2, 1), then its source rectangle (1, 1)-(4, 3) at (0, 0).
+    auto target = surface(8, 5, d.target);
+    const float w = kW + 0.5f, h = kH + 0.5f;
+    ASSERT_EQ(draw(*target, opaque(), &d.texture, rect(2, 1, 2 + kW, 1 + kH, 0.5f / w, 0.5f / h, (kW + 0.5f) / w,
+                                                     (kH + 0.5f) / h)),
+              SurfaceResult::ok);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool in = x >= 2 && x < 2 + kW && y >= 1 && y < 1 + kH;
+        EXPECT_EQ(probe::get(*target, x, y), in ? d.want(x - 2, y - 1) : 0u) << x << "," << y << "\n"
+                                                                            << probe::dump(*target);
+      }
+    ASSERT_EQ(draw(*target, opaque(), &d.texture, rect(0, 0, 3, 2, 1.5f / w, 1.5f / h, 4.5f / w, 3.5f / h)),
+              SurfaceResult::ok);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(probe::get(*target, x, y), d.want(x + 1, y + 1)) << x << "," << y;
+  }
+}
+
+// A square turned about its centre by whole quarter turns, placed so that texel centres fall on pixel
+// centres: every pixel shows exactly one texel, and the texels are permuted as the turn says.
+TEST(RasterTexture, QuarterTurnsPermuteTexels) {
+  constexpr int kN = 4;
+  auto tex = coordTexture(kN, kN);
+  struct Turn {
+    const char* what;
+    int cos, sin;
+    int (*texX)(int px, int py);
+    int (*texY)(int px, int py);
+  };
+  const Turn turns[] = {
+      {"0", 1, 0, [](int px, int) { return px; }, [](int, int py) { return py; }},
+      {"90 clockwise", 0, 1, [](int, int py) { return py; }, [](int px, int) { return kN - 1 - px; }},
+      {"180", -1, 0, [](int px, int) { return kN - 1 - px; }, [](int, int py) { return kN - 1 - py; }},
+      {"270", 0, -1, [](int, int py) { return kN - 1 - py; }, [](int px, int) { return px; }},
+  };
+  for (const Turn& t : turns) {
+    // Centre (3.5, 2.5): the pixels 2..5 by 1..4.
+    const float cx = 3.5f, cy = 2.5f, hw = kN / 2.0f;
+    auto corner = [&](float dx, float dy, float u, float v) {
+      return vertex(cx + dx * t.cos - dy * t.sin, cy + dx * t.sin + dy * t.cos, u, v);
+    };
+    const Quad q = {corner(-hw, hw, 0, 1), corner(-hw, -hw, 0, 0), corner(hw, hw, 1, 1), corner(hw, -hw, 1, 0)};
+    auto target = surface(8, 6, platform::kFormatX8R8G8B8);
+    ASSERT_EQ(draw(*target, opaque(), tex.get(), q), SurfaceResult::ok);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int px = x - 2, py = y - 1;
+        const bool in = px >= 0 && px < kN && py >= 0 && py < kN;
+        EXPECT_EQ(probe::get(*target, x, y), in ? texelName(t.texX(px, py), t.texY(px, py)) : 0u)
+            << t.what << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(RasterTexture, BilinearWeightsAndTheWrapBleed) {
+  // A 4 x 1 texture over 4 pixels: every sample is half-way between two texels, the first between the
+  // last and the first.
+  auto tex = surface(4, 1, platform::kFormatA8R8G8B8);
+  const uint32_t texels[4] = {0xFF102030, 0xFF30507F, 0xFF000000, 0xFFFFFFFF};
+  for (int x = 0; x < 4; ++x) probe::set(*tex, x, 0, texels[x]);
+  RasterState st = opaque();
+  st.minFilter = st.magFilter = TextureFilter::linear;
+  auto target = surface(8, 2, platform::kFormatX8R8G8B8);
+  ASSERT_EQ(draw(*target, st, tex.get(), rect(0, 0, 4, 1)), SurfaceResult::ok);
+  const uint32_t halfway[4] = {0x889098, 0x203858, 0x182840, 0x808080};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(probe::get(*target, x, 0), halfway[x]) << x;
+
+  // Blue 0 and 255 over 8 pixels: quarter steps, wrapping at both ends.
+  auto two = surface(2, 1, platform::kFormatA8R8G8B8);
+  probe::set(*two, 0, 0, 0xFF000000);
+  probe::set(*two, 1, 0, 0xFF0000FF);
+  ASSERT_EQ(draw(*target, st, two.get(), rect(0, 1, 8, 2)), SurfaceResult::ok);
+  const uint32_t blues[8] = {128, 64, 0, 64, 128, 191, 255, 191};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(probe::get(*target, x, 1), blues[x]) << x;
+}
+
+TEST(RasterTexture, FilterByTexelToPixelRatio) {
+  RasterState st = opaque();
+  st.minFilter = TextureFilter::point;
+  st.magFilter = TextureFilter::linear;
+  auto two = surface(2, 1, platform::kFormatA8R8G8B8);
+  probe::set(*two, 0, 0, 0xFF000000);
+  probe::set(*two, 1, 0, 0xFF0000FF);
+  auto eight = surface(8, 1, platform::kFormatA8R8G8B8);
+  for (int x = 0; x < 8; ++x) probe::set(*eight, x, 0, 0xFF000000u | uint32_t(x + 1));
+  auto target = surface(8, 2, platform::kFormatX8R8G8B8);
+  // Two texels over eight pixels magnify: bilinear.
+  ASSERT_EQ(draw(*target, st, two.get(), rect(0, 0, 8, 1)), SurfaceResult::ok);
+  EXPECT_EQ(probe::get(*target, 1, 0), 64u);
+  // Eight texels over two pixels minify: point samples at 0 and 4.
+  ASSERT_EQ(draw(*target, st, eight.get(), rect(0, 1, 2, 2)), SurfaceResult::ok);
+  EXPECT_EQ(probe::get(*target, 0, 1), 1u);
+  EXPECT_EQ(probe::get(*target, 1, 1), 5u);
+}
+
+// rhw 1 on the left and 2 on the right: at the fraction f of the way across, u = 2f / (1 + f).
+TEST(RasterTexture, PerspectiveCorrectWhenRhwDiffers) {
+  auto tex = coordTexture(8, 1);
+  auto target = surface(8, 1, platform::kFormatX8R8G8B8);
+  Quad q = rect(0, 0, 8, 1);
+  q[0].rhw = q[1].rhw = 1;
+  q[2].rhw = q[3].rhw = 2;
+  ASSERT_EQ(draw(*target, opaque(), tex.get(), q), SurfaceResult::ok);
+  const int texels[8] = {0, 1, 3, 4, 5, 6, 6, 7};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(probe::get(*target, x, 0), texelName(texels[x], 0)) << x;
+
+  // Equal rhw, the same quad half a pixel over: affine, one texel a pixel.
+  q = rect(-0.5f, 0, 7.5f, 1);
+  q[0].rhw = q[1].rhw = q[2].rhw = q[3].rhw = 2;
+  ASSERT_EQ(draw(*target, opaque(), tex.get(), q), SurfaceResult::ok);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(probe::get(*target, x, 0), texelName(x, 0)) << x;
+}
+
+// Source (255, 128, 0) at alpha 128 through every factor pair the engine's blend modes use, onto
+// black, white and (64, 96, 128).
+TEST(RasterBlend, EveryModeOntoThreeDestinations) {
+  struct Mode {
+    const char* what;
+    bool blend;
+    BlendFactor src, dest;
+    uint32_t want[3];
+  };
+  const Mode modes[] = {
+      {"off", false, BlendFactor::srcAlpha, BlendFactor::one, {0xFF8000, 0xFF8000, 0xFF8000}},
+      {"alpha", true, BlendFactor::srcAlpha, BlendFactor::invSrcAlpha, {0x804000, 0xFFBF7F, 0xA07040}},
+      {"add", true, BlendFactor::srcAlpha, BlendFactor::one, {0x804000, 0xFFFFFF, 0xC0A080}},
+      {"darken", true, BlendFactor::zero, BlendFactor::invSrcAlpha, {0x000000, 0x7F7F7F, 0x203040}},
+      {"negative", true, BlendFactor::invDestColor, BlendFactor::zero, {0xFF8000, 0x000000, 0xBF5000}},
+      {"multiply", true, BlendFactor::destColor, BlendFactor::srcAlpha, {0x000000, 0xFFFF80, 0x606040}},
+  };
+  const uint32_t dests[3] = {0x000000, 0xFFFFFF, 0x406080};
+  for (const Mode& m : modes) {
+    RasterState st = opaque();
+    st.blend = m.blend;
+    st.srcBlend = m.src;
+    st.destBlend = m.dest;
+    auto target = surface(3, 1, platform::kFormatX8R8G8B8);
+    for (int i = 0; i < 3; ++i) probe::set(*target, i, 0, dests[i]);
+    ASSERT_EQ(draw(*target, st, nullptr, rect(0, 0, 3, 1, 0, 0, 1, 1, 0x80FF8000)), SurfaceResult::ok);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(probe::get(*target, i, 0), m.want[i]) << m.what << " onto " << i;
+  }
+
+  // 5-6-5: (16, 32, 16) reads as (132, 130, 132); alpha gives (194, 129, 66), written as its top bits.
+  RasterState st = opaque();
+  st.blend = true;
+  st.srcBlend = BlendFactor::srcAlpha;
+  st.destBlend = BlendFactor::invSrcAlpha;
+  auto target = surface(1, 1, platform::kFormat565);
+  probe::set(*target, 0, 0, 0x8410);
+  ASSERT_EQ(draw(*target, st, nullptr, rect(0, 0, 1, 1, 0, 0, 1, 1, 0x80FF8000)), SurfaceResult::ok);
+  EXPECT_EQ(probe::get(*target, 0, 0), 0xC408u);
+}
+
+TEST(RasterBlend, TexelTimesDiffuse) {
+  auto tex = surface(1, 1, platform::kFormatA8R8G8B8);
+  probe::set(*tex, 0, 0, 0x80FF8040);
+  auto key = surface(1, 1, platform::kFormatA1R5G5B5);
+  probe::set(*key, 0, 0, 0x7FFF);  // white, alpha bit clear: a keyed texel
+  auto display = surface(1, 1, platform::kFormatX8R8G8B8);
+  probe::set(*display, 0, 0, 0x11223344);  // no alpha mask: opaque, the top byte ignored
+  struct Case {
+    const char* what;
+    const Surface* texture;
+    uint32_t diffuse;
+    platform::AlphaSource alpha;
+    bool blend;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"modulated, opaque write", tex.get(), 0x80808080, platform::AlphaSource::modulate, false, 0x804020},
+      {"modulated alpha over black", tex.get(), 0x80808080, platform::AlphaSource::modulate, true, 0x201008},
+      {"texture alpha over black", tex.get(), 0x80808080, platform::AlphaSource::texture, true, 0x402010},
+      {"white diffuse keeps the texel", tex.get(), 0xFFFFFFFF, platform::AlphaSource::modulate, false, 0xFF8040},
+      {"no texture is white", nullptr, 0x80405060, platform::AlphaSource::modulate, false, 0x405060},
+      {"keyed texel leaves the destination", key.get(), 0xFFFFFFFF, platform::AlphaSource::modulate, true, 0},
+      {"display-format texture is opaque", display.get(), 0xFFFFFFFF, platform::AlphaSource::modulate, true,
+       0x223344},
+  };
+  for (const Case& c : cases) {
+    RasterState st = opaque();
+    st.alphaSource = c.alpha;
+    st.blend = c.blend;
+    st.srcBlend = BlendFactor::srcAlpha;
+    st.destBlend = BlendFactor::invSrcAlpha;
+    auto target = surface(1, 1, platform::kFormatX8R8G8B8);
+    ASSERT_EQ(draw(*target, st, c.texture, rect(0, 0, 1, 1, 0, 0, 1, 1, c.diffuse)), SurfaceResult::ok);
+    EXPECT_EQ(probe::get(*target, 0, 0), c.want) << c.what;
+  }
+}
+
+TEST(RasterBlend, GouraudAndFlatShading) {
+  // Red 0 on the left corners, 255 on the right, 255 pixels wide: pixel x gets red x.
+  Quad q = rect(0, 0, 255, 1);
+  q[0].diffuse = q[1].diffuse = 0xFF000000;
+  q[2].diffuse = q[3].diffuse = 0xFFFF0000;
+  auto target = surface(256, 1, platform::kFormatX8R8G8B8);
+  ASSERT_EQ(draw(*target, opaque(), nullptr, q), SurfaceResult::ok);
+  for (int x : {0, 1, 100, 128, 254}) EXPECT_EQ(probe::get(*target, x, 0), uint32_t(x) << 16) << x;
+  EXPECT_EQ(probe::get(*target, 255, 0), 0u);
+
+  // Flat: each triangle takes its first corner's colour, bottom-left for one half, top-left for the other.
+  q = rect(0, 0, 4, 4);
+  q[0].diffuse = 0xFF0000AA;
+  q[1].diffuse = 0xFF0000BB;
+  RasterState st = opaque();
+  st.shade = platform::ShadeMode::flat;
+  auto square = surface(4, 4, platform::kFormatX8R8G8B8);
+  ASSERT_EQ(draw(*square, st, nullptr, q), SurfaceResult::ok);
+  std::string rows;
+  for (int y = 0; y < 4; ++y, rows += '\n')
+    for (int x = 0; x < 4; ++x) rows += probe::get(*square, x, y) == 0xAA ? 'a' : probe::get(*square, x, y) == 0xBB ? 'b' : '?';
+  EXPECT_EQ(rows, "bbbb\nabbb\naabb\naaab\n");
+}
+
+TEST(RasterErrors, RefusalsDrawNothing) {
+  auto target = surface(4, 4, platform::kFormatX8R8G8B8);
+  auto tex = coordTexture(2, 2);
+  const Quad q = rect(0, 0, 4, 4);
+
+  platform::SurfaceLock lock;
+  ASSERT_EQ(target->lock(lock), SurfaceResult::ok);
+  EXPECT_EQ(draw(*target, opaque(), nullptr, q), SurfaceResult::busy);
+  target->unlock();
+  ASSERT_EQ(tex->lock(lock), SurfaceResult::ok);
+  EXPECT_EQ(draw(*target, opaque(), tex.get(), q), SurfaceResult::busy);
+  tex->unlock();
+  EXPECT_EQ(draw(*target, opaque(), target.get(), q), SurfaceResult::busy);
+  tex->markLost();
+  EXPECT_EQ(draw(*target, opaque(), tex.get(), q), SurfaceResult::lost);
+
+  auto wide = surface(platform::kMaxTextureSide + 1, 1, platform::kFormatA8R8G8B8);
+  EXPECT_EQ(draw(*target, opaque(), wide.get(), q), SurfaceResult::wrongFormat);
+  EXPECT_FALSE(platform::textureUsable(platform::kMaxTextureSide + 1, 1, platform::kFormatA8R8G8B8));
+  EXPECT_TRUE(platform::textureUsable(platform::kMaxTextureSide, platform::kMaxTextureSide, platform::kFormatA1R5G5B5));
+  const PixelFormat tenBit = platform::makePixelFormat(32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000);
+  auto deep = surface(2, 2, tenBit);
+  EXPECT_EQ(draw(*target, opaque(), deep.get(), q), SurfaceResult::wrongFormat);
+  EXPECT_EQ(draw(*deep, opaque(), nullptr, q), SurfaceResult::wrongFormat);
+  EXPECT_EQ(coverage(*target), "....\n....\n....\n....\n");
+
+  // Indices past the vertices drop their triangle; a partial triangle at the end is ignored.
+  const uint16_t idx[8] = {0, 1, 2, 1, 3, 9, 1, 3};
+  ASSERT_EQ(platform::drawTriangles(*target, opaque(), nullptr, q.data(), 4, idx, 8), SurfaceResult::ok);
+  EXPECT_EQ(coverage(*target), "....\n#...\n##..\n###.\n");
+}
+
+namespace {
+
+// A pseudo-random scene of textured quads: turned, zoomed, partly off the target, in perspective or
+// not, under random filters and blend factors.
+struct RandomScene {
+  std::mt19937 rng;
+  explicit RandomScene(uint32_t seed) : rng(seed) {}
+  float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+  Quad quad(float w, float h) {
+    const float cx = uniform(-10, w + 10), cy = uniform(-10, h + 10), a = uniform(0, 6.2831853f);
+    const float hw = uniform(0.2f, 20), hh = uniform(0.2f, 20), c = std::cos(a), s = std::sin(a);
+    const float u0 = uniform(-2, 2), v0 = uniform(-2, 2), u1 = u0 + uniform(-3, 3), v1 = v0 + uniform(-3, 3);
+    auto corner = [&](float dx, float dy, float u, float v) {
+      return vertex(cx + dx * c - dy * s, cy + dx * s + dy * c, u, v, uint32_t(rng()), 1);
+    };
+    Quad q = {corner(-hw, hh, u0, v1), corner(-hw, -hh, u0, v0), corner(hw, hh, u1, v1), corner(hw, -hh, u1, v0)};
+    if (pick(3) == 0)
+      for (ScreenVertex& v : q) v.rhw = uniform(0.1f, 4);
+    return q;
+  }
+  RasterState state() {
+    RasterState st;
+    st.blend = pick(4) != 0;
+    st.srcBlend = BlendFactor(pick(platform::kBlendFactorCount));
+    st.destBlend = BlendFactor(pick(platform::kBlendFactorCount));
+    st.minFilter = TextureFilter(pick(2));
+    st.magFilter = TextureFilter(pick(2));
+    st.alphaSource = platform::AlphaSource(pick(2));
+    st.shade = platform::ShadeMode(pick(2));
+    return st;
+  }
+};
+
+std::unique_ptr<Surface> noiseTexture(std::mt19937& rng, int w, int h, const PixelFormat& f) {
+  auto t = surface(w, h, f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) probe::set(*t, x, y, rng());
+  return t;
+}
+
+// Draws the scene for one seed and format into a fresh target filled with 0x5A bytes, returning it.
+std::unique_ptr<Surface> drawScene(uint32_t seed, const PixelFormat& f, const platform::Rect& viewport) {
+  RandomScene scene(seed);
+  auto target = surface(61, 47, f);
+  platform::fill(*target, 0x5A5A5A5A);
+  std::unique_ptr<Surface> textures[3] = {noiseTexture(scene.rng, 7, 5, platform::kFormatA1R5G5B5),
+                                          noiseTexture(scene.rng, 16, 16, platform::kFormatA8R8G8B8),
+                                          noiseTexture(scene.rng, 3, 9, platform::kFormatX8R8G8B8)};
+  for (int i = 0; i < 150; ++i) {
+    RasterState st = scene.state();
+    st.viewport = viewport;
+    const int which = scene.pick(4);
+    const Surface* tex = which < 3 ? textures[which].get() : nullptr;
+    EXPECT_EQ(draw(*target, st, tex, scene.quad(61, 47)), SurfaceResult::ok);
+  }
+  return target;
+}
+
+}  // namespace
+
+TEST(RasterInvariants, RandomQuadsStayInsideTheScissorAndRerunBitForBit) {
+  for (const PixelFormat& f : {platform::kFormat565, platform::kFormatX8R8G8B8}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      const platform::Rect viewport{int32_t(seed * 3), int32_t(seed * 2), int32_t(61 - seed * 4), 40};
+      auto first = drawScene(seed, f, viewport);
+      const uint32_t untouched = f.bytesPerPixel == 2 ? 0x5A5A : 0x5A5A5A5A;
+      int changed = 0;
+      for (int y = 0; y < first->height(); ++y)
+        for (int x = 0; x < first->width(); ++x) {
+          const bool inside = x >= viewport.left && x < viewport.right && y >= viewport.top && y < viewport.bottom;
+          if (!inside) {
+            ASSERT_EQ(probe::get(*first, x, y), untouched) << "seed " << seed << " at " << x << "," << y;
+          }
+          changed += probe::get(*first, x, y) != untouched;
+        }
+      EXPECT_GT(changed, 200) << "seed " << seed;
+      EXPECT_TRUE(probe::sameContents(*first, *drawScene(seed, f, viewport))) << "seed " << seed;
+    }
+  }
+}
+
+// The kernels that take 8 or 16 pixels at once (where the processor has them) against the ones that
+// take one: the same scenes, the same pixels.
+TEST(RasterInvariants, EveryKernelWidthDrawsTheSamePixels) {
+  const int widest = platform::useVectorLanes(16);
+  for (const PixelFormat& f : {platform::kFormat565, platform::kFormatX8R8G8B8}) {
+    for (uint32_t seed = 11; seed <= 14; ++seed) {
+      const platform::Rect viewport{2, 1, 59, 45};
+      platform::useVectorLanes(1);
+      auto single = drawScene(seed, f, viewport);
+      for (int lanes : {8, 16}) {
+        platform::useVectorLanes(lanes);
+        EXPECT_TRUE(probe::sameContents(*single, *drawScene(seed, f, viewport)))
+            << lanes << " lanes, seed " << seed << ", " << f.bytesPerPixel * 8 << " bits";
+      }
+    }
+  }
+  platform::useVectorLanes(widest);
+}
+
+// The flats' index list draws a quad as one polygon where its two triangles share one texture plane;
+// either way the pixels are those of the two triangles drawn one by one. Trapezoids (two planes),
+// exact parallelograms (one plane) and shapes that are not convex.
+TEST(RasterInvariants, QuadsDrawLikeTheirTwoTriangles) {
+  std::mt19937 rng(5);
+  auto coord = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto tex = coordTexture(16, 16);
+  for (int i = 0; i < 60; ++i) {
+    Quad q = rect(coord(0, 20), coord(0, 20), coord(25, 45), coord(25, 45), 0, 0, 1, 1);
+    switch (i % 3) {
+      case 0: q[1].x += coord(1, 8); q[3].x -= coord(1, 8); break;  // trapezoid
+      case 1: for (ScreenVertex& v : q) { v.x = std::round(v.x); v.y = std::round(v.y); } q[1].x += 4; q[3].x += 4; break;
+      default: q[3].x = q[1].x + coord(-2, 2); q[3].y = q[0].y - coord(1, 4); break;  // bent or folded
+    }
+    RasterState st = opaque();
+    st.blend = true;
+    st.srcBlend = BlendFactor::srcAlpha;
+    st.destBlend = BlendFactor::one;
+    auto whole = surface(48, 48, platform::kFormatX8R8G8B8), halves = surface(48, 48, platform::kFormatX8R8G8B8);
+    ASSERT_EQ(draw(*whole, st, tex.get(), q), SurfaceResult::ok);
+    for (int half = 0; half < 2; ++half)
+      ASSERT_EQ(platform::drawTriangles(*halves, st, tex.get(), q.data(), 4, kQuadIndices + 3 * half, 3),
+                SurfaceResult::ok);
+    EXPECT_TRUE(probe::sameContents(*whole, *halves)) << "quad " << i;
+  }
+}
+
+// A jittered grid of triangles sharing every edge, vertices at random, whole, half and just-off
+// positions, each cell split along a random diagonal: counted coverage is exactly 1 everywhere.
+TEST(RasterInvariants, SharedEdgeMeshCoversEveryPixelOnce) {
+  std::mt19937 rng(7);
+  constexpr int kCols = 14, kRows = 11, kCell = 5;
+  auto jitter = [&]() -> float {
+    switch (rng() % 4) {
+      case 0: return 0;
+      case 1: return 0.5f;
+      case 2: return (int(rng() % 9) - 4) / 256.0f;
+      default: return std::uniform_real_distribution<float>(-2, 2)(rng);
+    }
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::vector<ScreenVertex> verts;
+    for (int j = 0; j <= kRows; ++j)
+      for (int i = 0; i <= kCols; ++i) {
+        // The outer ring lies outside the 60 x 45 target, so the mesh covers all of it.
+        const float x = i == 0 ? -3.0f : i == kCols ? 63.0f : float(i * kCell - 5) + jitter();
+        const float y = j == 0 ? -3.0f : j == kRows ? 48.0f : float(j * kCell - 5) + jitter();
+        verts.push_back(vertex(x, y, 0, 0, kCount, 1));
+      }
+    std::vector<uint16_t> idx;
+    auto at = [&](int i, int j) { return uint16_t(j * (kCols + 1) + i); };
+    for (int j = 0; j < kRows; ++j)
+      for (int i = 0; i < kCols; ++i) {
+        const uint16_t tl = at(i, j), tr = at(i + 1, j), bl = at(i, j + 1), br = at(i + 1, j + 1);
+        if (rng() % 2)
+          idx.insert(idx.end(), {bl, tl, br, tl, tr, br});
+        else
+          idx.insert(idx.end(), {bl, tl, tr, bl, tr, br});
+      }
+    auto target = surface(60, 45, platform::kFormatX8R8G8B8);
+    ASSERT_EQ(platform::drawTriangles(*target, counting(), nullptr, verts.data(), int32_t(verts.size()), idx.data(),
+                                      int32_t(idx.size())),
+              SurfaceResult::ok);
+    for (int y = 0; y < 45; ++y)
+      for (int x = 0; x < 60; ++x) ASSERT_EQ(probe::get(*target, x, y), 1u) << "round " << round << " at " << x << "," << y;
+  }
+}
+
+TEST(RasterInvariants, HostileVerticesAreRejectedOrClipped) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float huge = 1e30f, max = std::numeric_limits<float>::max();
+  auto target = surface(16, 12, platform::kFormatX8R8G8B8);
+  std::string empty;
+  for (int y = 0; y < 12; ++y) empty += "................\n";
+  // Blue 255 everywhere, so that a texel times the counting diffuse still counts 1.
+  auto tex = surface(4, 4, platform::kFormatA8R8G8B8);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) probe::set(*tex, x, y, 0xFF0000FFu | texelName(x, y));
+
+  // Rejected: nothing is drawn.
+  struct Bad {
+    const char* what;
+    float x, y, rhw, u;
+  };
+  const Bad bad[] = {{"NaN x", nan, 0, 1, 0},   {"infinite y", 0, -inf, 1, 0}, {"rhw 0", 0, 0, 0, 0},
+                     {"rhw -1", 0, 0, -1, 0},   {"rhw NaN", 0, 0, nan, 0},     {"rhw infinite", 0, 0, inf, 0},
+                     {"u NaN", 0, 0, 1, nan},   {"u 1e30", 0, 0, 1, huge},     {"u 1e6 turns", 0, 0, 1, 1e6f}};
+  for (const Bad& b : bad) {
+    Quad q = rect(0, 0, 16, 12);
+    q[1].x = b.x == 0 ? q[1].x : b.x;
+    q[1].y = b.y == 0 ? q[1].y : b.y;
+    q[1].rhw = b.rhw;
+    q[1].u = b.u;
+    q[3].x = b.x == 0 ? q[3].x : b.x;
+    q[3].rhw = b.rhw;
+    q[3].u = b.u;
+    platform::fill(*target, 0);
+    ASSERT_EQ(draw(*target, counting(), tex.get(), q), SurfaceResult::ok) << b.what;
+    EXPECT_EQ(coverage(*target), empty) << b.what;
+  }
+
+  // Clipped: quads far beyond the guard band still cover the target exactly once, textured or not,
+  // affine or in perspective.
+  const float reach[] = {40000.0f, huge, max};
+  for (float r : reach)
+    for (int mode = 0; mode < 3; ++mode) {
+      Quad q = rect(-r, -r, r, r, -1000, 0, 1000, 1, kCount);
+      if (mode == 1)
+        for (int i = 0; i < 4; ++i) q[i].rhw = 0.5f + i * 0.25f;
+      platform::fill(*target, 0);
+      ASSERT_EQ(draw(*target, counting(), mode == 2 ? nullptr : tex.get(), q), SurfaceResult::ok);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+          ASSERT_EQ(probe::get(*target, x, y) & 0xFF, 1u) << r << " mode " << mode << " at " << x << "," << y;
+    }
+}
