@@ -45,7 +45,7 @@ void NameSlot(SpriteSlot& s, std::string_view name) {
 std::unique_ptr<platform::Surface> MakeSurface(int32_t w, int32_t h, int32_t kind) {
   if (kind == 3) TextureSize(textureRule, w, h);
   if (screenFormat.bytesPerPixel == 0) return nullptr;  // no display yet
-  return platform::Surface::create(w, h, screenFormat);
+  return platform::Surface::create(w, h, kind == 3 && textureRule.useFormat ? textureRule.format : screenFormat);
 }
 
 // One picture onto a new surface sized for the kind; the picture size goes to the slot's image size.
@@ -300,6 +300,7 @@ bool CopyBitmapToSurface(platform::Surface* surface, const Bitmap* bmp, int32_t 
         case 32: {
           const uint8_t* p = row + srcX * (bmp->bitsPerPixel / 8);
           raw = platform::colorToPixel(f, (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+          if (bmp->bitsPerPixel == 32) raw |= platform::channelToField(f, platform::kAlpha, p[3]);
           break;
         }
         default: break;

@@ -36,12 +36,15 @@ inline int32_t SpriteImageHeight[kSpriteSlots] = {};
 // The key every newly loaded or created sprite gets: 0x00BBGGRR or -1.
 inline int32_t loadColorKey = 0;
 
-// Size limits of texture sprites (kind 3); the 3D device sets them. The defaults take any size.
+// Size limits and format of texture sprites (kind 3); the 3D device sets them. The defaults take any
+// size in the display's format.
 struct TextureRule {
   bool powerOfTwo = false;
   bool square = false;
   int32_t minWidth = 1, minHeight = 1;
   int32_t maxWidth = platform::Surface::kMaxSide, maxHeight = platform::Surface::kMaxSide;
+  bool useFormat = false;       // kind-3 sprites are made in `format` (a format with alpha), not the display's
+  platform::PixelFormat format{};
 };
 inline TextureRule textureRule;
 
@@ -83,7 +86,8 @@ uint32_t MatchColor(platform::Surface& surface, int32_t colorref);
 void SetSurfaceColorKey(platform::Surface& surface, int32_t colorref);
 
 // Stretches the bitmap's rectangle (sx, sy, w, h; w and h 0 = the whole bitmap) over the whole surface,
-// nearest pixel, converting each colour as the display converts a COLORREF. false when either is missing.
+// nearest pixel, converting each colour as the display converts a COLORREF; a 32-bit picture's alpha
+// goes into a surface format that has alpha. false when either is missing.
 bool CopyBitmapToSurface(platform::Surface* surface, const Bitmap* bmp, int32_t sx, int32_t sy, int32_t w,
                          int32_t h);
 
