@@ -392,17 +392,27 @@ void Burst(int32_t n) {
   --burstDepth;
 }
 
+namespace {
+
+// The emitter whose particles an event shows: its own, or with the borrowing motion (11) its source's,
+// prepared for this frame; null when the source is missing.
+Event::Emitter* ParticleSource(Event::Emitter& b) {
+  if (b.motionType != 11) return &b;
+  Event::Emitter* s = EmitterAt(b.sourceEmitter);
+  if (s != nullptr) PrepareBorrow(b, *s);
+  return s;
+}
+
+}  // namespace
+
 void Update(int32_t n) {
   EventEntry* e = Event::At(n);
   if (e == nullptr) return;
   Event::Emitter* b = &e->body.emitter;
-  Event::Emitter* s = b;
   const bool borrow = b->motionType == 11;
-  if (borrow) {
-    s = EmitterAt(b->sourceEmitter);
-    if (s == nullptr) return;
-    PrepareBorrow(*b, *s);
-  } else if (e->EventState == Event::State::Active) {
+  Event::Emitter* s = ParticleSource(*b);
+  if (s == nullptr) return;
+  if (!borrow && e->EventState == Event::State::Active) {
     b->burstTimer = Num::WrapAdd(b->burstTimer, 1);
     if (b->burstTimer > b->burstInterval) {
       b->burstTimer = 0;
@@ -459,13 +469,9 @@ void UpdatePaused(int32_t n) {
   EventEntry* e = Event::At(n);
   if (e == nullptr) return;
   Event::Emitter* b = &e->body.emitter;
-  Event::Emitter* s = b;
   const bool borrow = b->motionType == 11;
-  if (borrow) {
-    s = EmitterAt(b->sourceEmitter);
-    if (s == nullptr) return;
-    PrepareBorrow(*b, *s);
-  }
+  Event::Emitter* s = ParticleSource(*b);
+  if (s == nullptr) return;
   if (s->liveCount == 0) return;
   if (Blinked(*b)) return;
   DrawOffset(*b);
