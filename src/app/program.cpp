@@ -20,6 +20,7 @@
 #include "media/draw/display.h"
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
+#include "media/music/cd_audio.h"
 #include "media/music/tune_library.h"
 #include "media/sound/scene_sounds.h"
 #include "media/sound/sounds.h"
@@ -79,7 +80,9 @@ void ConnectEngine() {
     // combinations reach the key handler once the display is up.
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
+  // elSound::Release closes CD audio too.
   Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
+  Dispatch::SetIfEmpty(w.cdEnded, elMusic::OnCdEndNotice);
   Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
@@ -120,6 +123,7 @@ void ConnectEngine() {
   Event::ConnectParticles();
   elDraw::Connect();
   elSound::Connect();
+  elMusic::ConnectCd();
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();

@@ -25,6 +25,7 @@
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
+#include "media/music/cd_audio.h"
 #include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
 #include "media/text/fonts.h"
@@ -70,6 +71,7 @@ void ResetAll() {
   elSystem::ResetInput();
   elDraw::ResetFonts();
   Tune::Reset();
+  elMusic::ResetCd();
 
   ObjDraw::ResetRenderState();
 

@@ -5,6 +5,7 @@
 
 #include "commands/animation.h"
 #include "commands/arithmetic.h"
+#include "commands/cd.h"
 #include "commands/collision.h"
 #include "commands/drawing.h"
 #include "commands/event_control.h"
@@ -128,6 +129,8 @@ constexpr Slot kCommands[] = {
     {92, Cmd::SlopeFloor},
     {93, Cmd::PushEventsOut},
     {94, Cmd::StopSound},
+    {96, Cmd::PlayCdTrack},
+    {97, Cmd::StopCd},
     {98, Cmd::DivVar},
     {99, Cmd::RecordInput},
     {100, Cmd::ReplayInput},
@@ -269,7 +272,7 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    95, 96, 97, 124, 167, 168, 169, 170, 171, 172, 173, 174,
+    95, 124, 167, 168, 169, 170, 171, 172, 173, 174,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cd_drive.h"
 #include "platform/dl_libraries.h"
 #include "platform/freetype_text.h"
 #include "platform/headless_services.h"
@@ -42,12 +43,14 @@ Services realServices() {
   const std::string_view name = chosen != nullptr ? chosen : "";
   if (name == "headless") {
     HeadlessBackend& h = headless(clock);
-    return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText()};
+    return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText(),
+                    &absentCdDrive()};
   }
   if (!name.empty() && name != "sdl") problem() = "TOVEK_PLATFORM: \"" + std::string(name) + "\" is not a platform (sdl or headless)";
   static SdlMessageBoxes boxes;
   static SdlAudio audio(clock);
-  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText()};
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText(),
+                  &absentCdDrive()};
 }
 
 const std::string& servicesProblem() {

@@ -163,7 +163,9 @@ void FakeInput::endRead() {
   ++readsQueued;
 }
 
-ScopedServices::ScopedServices() : previous_(setServices(Services{&files, &clock, &boxes, &libraries})) {}
+ScopedServices::ScopedServices() : previous_(setServices(Services{&files, &clock, &boxes, &libraries})) {
+  services().cd = &cd;
+}
 
 ScopedServices::~ScopedServices() { setServices(previous_); }
 

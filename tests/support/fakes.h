@@ -19,6 +19,7 @@
 #include "platform/message_boxes.h"
 #include "platform/posix_files.h"
 #include "platform/services.h"
+#include "support/fake_cd_drive.h"
 
 namespace platform {
 
@@ -160,6 +161,7 @@ class ScopedServices {
   FakeClock clock;
   FakeMessageBoxes boxes;
   FakeLibraries libraries;
+  FakeCdDrive cd;  // no disc until a test inserts one
 
  private:
   Services previous_;

@@ -154,7 +154,8 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   presentSource = {0, 0, width, height};
   PlacePicture(*window);
 
-  for (void (*start)() : {deviceStarts.sound, deviceStarts.music, deviceStarts.input, deviceStarts.fonts})
+  for (void (*start)() : {deviceStarts.sound, deviceStarts.music, deviceStarts.cd, deviceStarts.input,
+                            deviceStarts.fonts})
     if (start != nullptr) start();
   return 1;
 }

@@ -17,6 +17,7 @@ namespace elDraw {
 struct DeviceStarts {
   void (*sound)() = nullptr;  // the sound output, every sound slot emptied
   void (*music)() = nullptr;
+  void (*cd)() = nullptr;     // the CD state cleared
   void (*input)() = nullptr;
   void (*fonts)() = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "media/draw/error_box.h"
 #include "media/draw/sprites.h"
+#include "media/music/cd_audio.h"
 #include "media/sound/wav_reader.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -207,6 +208,8 @@ void Release() {
       if (s.used != 0) ReleaseCopies(s, *out);
     out->close();
   }
+  // CD audio plays outside the sound output and is closed with it, whether or not the output ran.
+  elMusic::CloseCd();
   ResetSounds();
 }
 
