@@ -30,7 +30,9 @@ Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2) {
 }
 
 // Whether the entry is a tune that can be played: without the tune library a tune entry does nothing.
-bool PlayableTune(const Scene::AudioEntry* a) { return a != nullptr && a->type == Scene::Audio::Tune && Tune::Available(); }
+bool PlayableTune(const Scene::AudioEntry* a) {
+  return a != nullptr && a->type == Scene::Audio::Tune && Tune::Available();
+}
 
 elSound::OggStream* StreamOf(const Scene::AudioEntry& a) { return static_cast<elSound::OggStream*>(a.stream); }
 

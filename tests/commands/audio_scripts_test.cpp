@@ -119,7 +119,8 @@ TEST_F(AudioScripts, APlayingTuneIsLeftAloneAndAStoppedOrEndedOneStartsOver) {
   Lines({{kAudio, kTune, 0, 1, 0}});
   Frames(3);
   // Each frame asks whether a tune plays; only the first finds none and loads the tune.
-  EXPECT_EQ(library.calls(), Join({{"Tune_IsStreaming"}, Plays("bgm.ptcop", 1), {"Tune_IsStreaming", "Tune_IsStreaming"}}));
+  EXPECT_EQ(library.calls(),
+            Join({{"Tune_IsStreaming"}, Plays("bgm.ptcop", 1), {"Tune_IsStreaming", "Tune_IsStreaming"}}));
 
   library.clear();
   Lines({{kStopAudio, kTune, 0, 0, 0}, {kAudio, kTune, 0, 0, 0}});

@@ -202,14 +202,15 @@ TEST_F(TuneLibraryTest, RealLoaderBindsTheTestLibrary) {
   library.setReady(0);
   library.refuseLoads(true, "device busy");
   Tune::Ready(nullptr);
-  EXPECT_EQ(s.boxes.texts(), (std::vector<std::string>{"TKE: pxtoneの初期化に失敗しました。: pxtone: device busy"}));
+  EXPECT_EQ(s.boxes.texts(),
+            (std::vector<std::string>{"TKE: pxtoneの初期化に失敗しました。: pxtone: device busy"}));
   library.refuseLoads(false, "");
   Tune::Seek(-7);
   Tune::SetVolume(0.3);
   EXPECT_EQ(Tune::Stop(), 1);
-  EXPECT_EQ(library.calls(), (std::vector<std::string>{"Ready 0 2 22050 16 0.1 1 0", "Ready 0 2 22050 16 0.1 1 0",
-                                                       "GetLastError", "Tune_Start -7 0", "Tune_SetVolume 0.29999999999999999",
-                                                       "Tune_Stop"}));
+  EXPECT_EQ(library.calls(),
+            (std::vector<std::string>{"Ready 0 2 22050 16 0.1 1 0", "Ready 0 2 22050 16 0.1 1 0", "GetLastError",
+                                      "Tune_Start -7 0", "Tune_SetVolume 0.29999999999999999", "Tune_Stop"}));
   Tune::ReleaseLibrary();
   EXPECT_FALSE(Tune::Available());
 }

@@ -41,7 +41,8 @@ class TestTuneLibrary {
   TestTuneLibrary& operator=(const TestTuneLibrary&) = delete;
 
   bool loaded() const {
-    return handle_ != nullptr && log_ && reset_ && clearLog_ && setReady_ && refuseLoads_ && setStopResult_ && setStreaming_;
+    return handle_ != nullptr && log_ && reset_ && clearLog_ && setReady_ && refuseLoads_ && setStopResult_ &&
+           setStreaming_;
   }
 
   // The calls since the last clear, one text each ("Tune_Start 0 0").
