@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "mixer_load.h"
+
 #include "media/sound/ogg_decoder.h"
 #include "platform/mixer.h"
 #include "support/fake_audio.h"
@@ -18,53 +20,14 @@
 
 namespace {
 
-using platform::PcmFormat;
-using platform::SoundBuffer;
-
-constexpr int32_t kSounds = 70;
-constexpr int32_t kCopies = 10;
-constexpr int32_t kStreams = 4;
-constexpr int32_t kPeriod = 1024;
-
-std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
-  std::vector<uint8_t> out(bytes);
-  for (uint8_t& b : out) {
-    seed = seed * 214013u + 2531011u;
-    b = static_cast<uint8_t>(seed >> 16);
-  }
-  return out;
-}
+using bench::BuildLoad;
+using bench::kPeriod;
+using bench::kStreams;
 
 // Each iteration stands for one second of sound: the time it took, as a share of that second.
 void ReportShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
-}
-
-void BuildLoad(platform::Mixer& mixer, bool resampled) {
-  mixer.open();
-  for (int32_t s = 0; s < kSounds; ++s) {
-    const int32_t rate = !resampled ? 44100 : s % 2 ? 22050 : 11025;
-    const PcmFormat f{s % 4 == 0 ? 2 : 1, rate, s % 7 == 0 ? 8 : 16};
-    // Sounds of half a second to two seconds.
-    const size_t frames = static_cast<size_t>(rate) * static_cast<size_t>(1 + s % 4) / 2;
-    const SoundBuffer first = mixer.createBuffer(f, Noise(frames * static_cast<size_t>(f.frameBytes()), s));
-    for (int32_t c = 0; c < kCopies; ++c) {
-      const SoundBuffer b = c == 0 ? first : mixer.duplicate(first);
-      mixer.setVolume(b, -100 * ((s + c) % 12));
-      mixer.setPan(b, (c % 3 == 0) ? 0 : (c % 3 == 1 ? -2000 : 1500));
-      if (resampled) mixer.setFrequency(b, rate + 37 * c);
-      mixer.setPosition(b, static_cast<uint32_t>(frames * static_cast<size_t>(c) / kCopies) *
-                               static_cast<uint32_t>(f.frameBytes()));
-      mixer.play(b, true);
-    }
-  }
-  for (int32_t s = 0; s < kStreams; ++s) {
-    const PcmFormat f{2, 44100, 16};
-    const SoundBuffer b = mixer.createStream(f, 44100 * 4);
-    mixer.write(b, 0, Noise(44100 * 4, 1000 + s));
-    mixer.play(b, true);
-  }
 }
 
 void MixOneSecond(benchmark::State& state, bool resampled, bool wide = true) {

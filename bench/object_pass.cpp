@@ -1,12 +1,22 @@
 // The object pass with its drawing, per frame, at 640 x 480: 2,000 top-level sprites in a mix of draw
 // types (keyed, alpha, additive, rotated and zoomed, stretched) over a 256 x 256-cell tile map that
 // scrolls, at 16 and 32 bits. A frame has 16.7 ms; the pass should take well under a quarter of it.
+// The whole pass also runs with the sound on: the mixer's full load (70 sounds x 10 copies and 4
+// streams, resampled) mixed on its own thread in real time, as the device's thread mixes it beside the
+// frames. slowest_ms is the slowest frame of the run and p99_ms the 99th percentile, to compare with
+// the sound off.
 #include <benchmark/benchmark.h>
 
 #include "bench_frames.h"
+#include "mixer_load.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "app/object_pass.h"
 #include "core/event_table.h"
@@ -108,16 +118,32 @@ struct Frame {
 };
 
 void Run(benchmark::State& state, const platform::PixelFormat& f, bool sprites, bool map, int32_t onlyType = -1,
-         bool layered = false) {
+         bool layered = false, bool sound = false) {
   Frame frame(f, sprites, map, onlyType, layered);
+  std::optional<bench::MixerBeside> mixer;
+  if (sound) {
+    mixer.emplace();
+    while (mixer->periods() == 0) std::this_thread::yield();
+  }
   ObjectRecord& mapEvent = probe::RenderScene::R(0);
+  std::vector<std::chrono::steady_clock::duration> frames;
+  frames.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     mapEvent.cXnpos += 1.25f;
     mapEvent.cYnpos += 0.75f;
     if (mapEvent.cXnpos > 7000.0f) mapEvent.cXnpos = mapEvent.cYnpos = 0.0f;
     Event::FramePass();
     benchmark::DoNotOptimize(frame.scene.draw.target->data());
+    frames.push_back(std::chrono::steady_clock::now() - start);
   }
+  // The slowest frame, and the one that 99 % of the frames are not slower than (the machine's other
+  // work shows in the slowest alone).
+  std::sort(frames.begin(), frames.end());
+  auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  state.counters["slowest_ms"] = ms(frames.back());
+  state.counters["p99_ms"] = ms(frames[frames.size() * 99 / 100]);
+  if (mixer) state.counters["mixer_periods"] = static_cast<double>(mixer->periods());  // 43 a second in time
 }
 
 void BM_WholePass16(benchmark::State& s) { Run(s, platform::kFormat565, true, true); }
@@ -126,6 +152,10 @@ void BM_SpritesOnly16(benchmark::State& s) { Run(s, platform::kFormat565, true, 
 void BM_SpritesOnly32(benchmark::State& s) { Run(s, platform::kFormatX8R8G8B8, true, false); }
 void BM_TileMapOnly16(benchmark::State& s) { Run(s, platform::kFormat565, false, true); }
 void BM_TileMapOnly32(benchmark::State& s) { Run(s, platform::kFormatX8R8G8B8, false, true); }
+
+// The whole pass with the mixer running beside it.
+void BM_WholePass16Sound(benchmark::State& s) { Run(s, platform::kFormat565, true, true, -1, false, true); }
+void BM_WholePass32Sound(benchmark::State& s) { Run(s, platform::kFormatX8R8G8B8, true, true, -1, false, true); }
 
 // The same scene with the sprites drawn by a depth-sorted layer.
 void BM_SortedLayer16(benchmark::State& s) { Run(s, platform::kFormat565, true, true, -1, true); }
@@ -139,6 +169,8 @@ void BM_OneType32(benchmark::State& s) {
 
 BENCHMARK(BM_WholePass16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePass32)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePass16Sound)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePass32Sound)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedLayer16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedLayer32)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesOnly16)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);

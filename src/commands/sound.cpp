@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/scene_tables.h"
+#include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
 #include "platform/message_boxes.h"
 #include "platform/services.h"
@@ -16,14 +17,21 @@ void Warn(std::string_view text) {
   if (platform::MessageBoxes* boxes = platform::services().boxes) boxes->warning(text);
 }
 
-// The entry named by (A2 ? int V[A2] : A1) when it is an Ogg stream; null otherwise (media-file and
-// tune entries have no behaviour in these commands yet). *inTable tells whether the id was in the table.
-Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2, bool* inTable = nullptr) {
+// The entry named by (A2 ? int V[A2] : A1); null for an id outside the table.
+Scene::AudioEntry* EntryOf(int32_t n, int32_t a1, int32_t a2) {
   ObjectRecord* self = Script::Record(n);
-  if (self == nullptr) return nullptr;
-  Scene::AudioEntry* a = Scene::AudioAt(Script::PlainOperand(*self, a1, a2));
-  if (inTable != nullptr) *inTable = a != nullptr;
+  return self != nullptr ? Scene::AudioAt(Script::PlainOperand(*self, a1, a2)) : nullptr;
+}
+
+// The entry when it is an Ogg stream; null otherwise.
+Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2) {
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
   return (a != nullptr && a->type == Scene::Audio::OggStream) ? a : nullptr;
+}
+
+// Whether the entry is a tune that can be played: without the tune library a tune entry does nothing.
+bool PlayableTune(const Scene::AudioEntry* a) {
+  return a != nullptr && a->type == Scene::Audio::Tune && Tune::Available();
 }
 
 elSound::OggStream* StreamOf(const Scene::AudioEntry& a) { return static_cast<elSound::OggStream*>(a.stream); }
@@ -41,24 +49,29 @@ bool WaveSound(int32_t id, int32_t* sound) {
 }  // namespace
 
 void Audio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
-  bool inTable = false;
-  Scene::AudioEntry* a = StreamEntry(n, a1, a2, &inTable);
-  if (!inTable) {
-    if (Script::Record(n) != nullptr) Warn(kAudioRangeMessage);
+  if (Script::Record(n) == nullptr) return;
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
+  if (a == nullptr) {
+    Warn(kAudioRangeMessage);
     return;
   }
-  if (a != nullptr) elSound::PlayStream(a->streamSound, StreamOf(*a), a3 != 0 ? 1 : 0, elSound::kAllCopies);
+  if (PlayableTune(a)) Tune::Play(a->fileName, a3 != 0);
+  else if (a->type == Scene::Audio::OggStream)
+    elSound::PlayStream(a->streamSound, StreamOf(*a), a3 != 0 ? 1 : 0, elSound::kAllCopies);
 }
 
 void StopAudio(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
-  if (Scene::AudioEntry* a = StreamEntry(n, a1, a2)) elSound::StopStream(a->streamSound, StreamOf(*a));
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
+  if (PlayableTune(a)) Tune::Stop();
+  else if (a != nullptr && a->type == Scene::Audio::OggStream) elSound::StopStream(a->streamSound, StreamOf(*a));
 }
 
 void SetAudioVolume(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-  Scene::AudioEntry* a = StreamEntry(n, a1, a2);
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
   if (a == nullptr) return;
   const int32_t level = Script::PlainOperand(*Script::Record(n), a3, a4);
-  elSound::SetVolume(a->streamSound, level, elSound::kAllCopies);
+  if (PlayableTune(a)) Tune::SetVolume(level > 10000 ? 1.0 : level * 0.0001);
+  else if (a->type == Scene::Audio::OggStream) elSound::SetVolume(a->streamSound, level, elSound::kAllCopies);
 }
 
 void SetAudioPan(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -67,9 +80,12 @@ void SetAudioPan(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   elSound::SetPan(a->streamSound, Script::PlainOperand(*Script::Record(n), a3, a4), elSound::kAllCopies);
 }
 
-// A stream's buffers stop and rewind; its decoder stays where it is.
+// A stream's buffers stop and rewind; its decoder stays where it is. A tune has no pause: it stops, and
+// the library's answer is the command's result.
 void ToggleAudioPause(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
-  if (Scene::AudioEntry* a = StreamEntry(n, a1, a2)) elSound::Stop(a->streamSound, elSound::kAllCopies);
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
+  if (PlayableTune(a)) Script::Record(n)->cRetVal = Tune::Stop();
+  else if (a != nullptr && a->type == Scene::Audio::OggStream) elSound::Stop(a->streamSound, elSound::kAllCopies);
 }
 
 void Sound(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
@@ -110,9 +126,11 @@ int32_t AudioRate(ObjectRecord& self, int32_t a3, int32_t a4) {
 }
 
 // A stream is neither moved nor sped up: the seek is for media files and tunes, the rate for media
-// files. No entry of those kinds holds a media player or a playing tune yet, so for every entry, and
-// for an id outside the table, both do nothing.
-void SeekAudio(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+// files. A tune's seek starts it again at the position.
+void SeekAudio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
+  if (PlayableTune(a)) Tune::Seek(SeekPosition(*Script::Record(n), a->type, a3, a4));
+}
 
 void SetAudioRate(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 

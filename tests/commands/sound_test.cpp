@@ -7,6 +7,7 @@
 
 #include "core/scene_tables.h"
 #include "media/sound/sounds.h"
+#include "support/audio_opcodes.h"
 #include "support/fake_audio.h"
 #include "support/fakes.h"
 #include "support/script_fixture.h"
@@ -14,22 +15,13 @@
 
 namespace {
 
+using namespace audio_opcodes;
 using platform::FakeAudio;
 using Op = platform::FakeAudio::Op;
 using testing_script::kF0;
 using testing_script::kI0;
 using testing_script::ScriptTest;
 
-constexpr int32_t kAudio = gamedata::opcodeOf("Audio");
-constexpr int32_t kStopAudio = gamedata::opcodeOf("StopAudio");
-constexpr int32_t kSound = gamedata::opcodeOf("Sound");
-constexpr int32_t kStopSound = gamedata::opcodeOf("StopSound");
-constexpr int32_t kSetAudioVolume = gamedata::opcodeOf("SetAudioVolume");
-constexpr int32_t kSetAudioPan = gamedata::opcodeOf("SetAudioPan");
-constexpr int32_t kToggleAudioPause = gamedata::opcodeOf("ToggleAudioPause");
-constexpr int32_t kSoundWithParams = gamedata::opcodeOf("SoundWithParams");
-constexpr int32_t kSeekAudio = gamedata::opcodeOf("SeekAudio");
-constexpr int32_t kSetAudioRate = gamedata::opcodeOf("SetAudioRate");
 
 // A scene of two wave sounds (the second of three copies) and an audio table of a tune and an Ogg stream.
 class SoundCommands : public ScriptTest {

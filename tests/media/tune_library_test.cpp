@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dl_libraries.h"
 #include "platform/executable.h"
 #include "platform/services.h"
 #include "support/fakes.h"
+#include "support/test_tune_library.h"
 
 namespace {
 
@@ -189,25 +189,43 @@ TEST_F(TuneLibraryTest, PlayFailureIsShownOncePerPlayMode) {
                                                        "audio【再生】関数: pxtone: no such tune"}));
 }
 
-// The real loader with a stand-in library that the build puts beside the test program.
-TEST_F(TuneLibraryTest, RealLoaderBindsAStandInLibrary) {
-  platform::DlLibraries real;
-  platform::Services services = platform::services();
-  services.libraries = &real;
-  const platform::Services previous = platform::setServices(services);
-  Tune::LoadLibrary("libtovek_test_tune.so");
+// The real loader with the tests' tune library beside the test program: the binding by name reaches
+// the library's own functions with the arguments and types of the interface.
+TEST_F(TuneLibraryTest, RealLoaderBindsTheTestLibrary) {
+  testtune::TestTuneLibrary library;
+  ASSERT_TRUE(library.loaded());
+  testtune::RealLibraries real;
+  Tune::LoadLibrary(testtune::kFile);
   ASSERT_TRUE(Tune::Available());
   Tune::Ready(nullptr);
   EXPECT_TRUE(s.boxes.boxes.empty());
-  auto setReady = reinterpret_cast<void (*)(int)>(real.symbol(Tune::pxtoneModule, "stub_set_ready"));
-  ASSERT_NE(setReady, nullptr);
-  setReady(0);
+  library.setReady(0);
+  library.refuseLoads(true, "device busy");
   Tune::Ready(nullptr);
-  EXPECT_EQ(s.boxes.texts(), (std::vector<std::string>{"TKE: pxtoneの初期化に失敗しました。: pxtone: stub refuses"}));
-  setReady(1);
+  EXPECT_EQ(s.boxes.texts(),
+            (std::vector<std::string>{"TKE: pxtoneの初期化に失敗しました。: pxtone: device busy"}));
+  library.refuseLoads(false, "");
+  Tune::Seek(-7);
+  Tune::SetVolume(0.3);
+  EXPECT_EQ(Tune::Stop(), 1);
+  EXPECT_EQ(library.calls(),
+            (std::vector<std::string>{"Ready 0 2 22050 16 0.1 1 0", "Ready 0 2 22050 16 0.1 1 0", "GetLastError",
+                                      "Tune_Start -7 0", "Tune_SetVolume 0.29999999999999999", "Tune_Stop"}));
   Tune::ReleaseLibrary();
   EXPECT_FALSE(Tune::Available());
-  platform::setServices(previous);
+}
+
+TEST_F(TuneLibraryTest, RealLoaderLeavesALibraryLackingAnEntryPointUnused) {
+  testtune::TestTuneLibrary library(testtune::kLackingFile);
+  ASSERT_TRUE(library.loaded());
+  testtune::RealLibraries real;
+  Tune::LoadLibrary(testtune::kLackingFile);
+  EXPECT_FALSE(Tune::Available());
+  EXPECT_EQ(s.boxes.texts(), (std::vector<std::string>{"pxtone.dllを正常に読み込めませんでした。"}));
+  Tune::Ready(nullptr);
+  Tune::Play("bgm.ptcop", true);
+  Tune::ReleaseLibrary();
+  EXPECT_TRUE(library.calls().empty());
 }
 
 }  // namespace
