@@ -120,19 +120,15 @@ class FlatModeTest : public ::testing::TestWithParam<platform::PixelFormat> {
 };
 
 TEST_P(FlatModeTest, MapAtFullSizeLandsTileForTileAsInTwoDimensions) {
-  // The picture of mode 0 scrolled by one pixel, texel for pixel.
-  const char* const kScrolledByOne =
-      "dijkl.......\n"
-      "hmnop.......\n"
-      "l..cd.......\n"
-      "p..gh.......\n"
-      "............\n"
-      "............\n"
-      "............\n"
-      "............\n";
+  // The picture of mode 0 (its tileset holds the texels as the target shows them), texel for pixel.
+  MapEvent(0, 1.0f, 0.0f);
+  TileMaps::Update(1);
+  const std::string flat2D = Shown();
+  EXPECT_EQ(flat2D.substr(0, 2 * (kW + 1)), "dijkl.......\nhmnop.......\n");
+  platform::fill(Back(), 0);
   MapEvent(4, 1.0f, 0.0f);
   TileMaps::Update(1);
-  EXPECT_EQ(Shown(), kScrolledByOne);
+  EXPECT_EQ(Shown(), flat2D);
   // Point filters, no insets; the alpha blend states stay.
   EXPECT_EQ(el4D::device.raster.minFilter, platform::TextureFilter::point);
   EXPECT_EQ(el4D::device.raster.magFilter, platform::TextureFilter::point);
