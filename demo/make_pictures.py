@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the demo's pictures (title.png, press.png, sprites.png, tiles.png) into this folder.
+"""Draws the demo's pictures (title.png, press.png, sprites.png, tiles.png, clouds.png) into this folder.
 
 The PNGs are kept in the tree; run this only to change them. Black (0, 0, 0) is the colour key: the
 demo's scenes key on black, so every picture that is drawn keyed has a black background.
@@ -112,8 +112,22 @@ def tiles():
     write_png('tiles.png', w, h, px)
 
 
+def clouds():
+    # Two 32 x 32 tiles: none, and a puffy cloud shaded grey toward its base, on the black key.
+    w, h = 64, 32
+    px = [(0, 0, 0)] * (w * h)
+    puffs = [(10, 18, 8), (20, 14, 10), (26, 20, 5), (6, 22, 5)]
+    for y in range(32):
+        for x in range(32):
+            if any(math.hypot(x - cx, y - cy) < r for cx, cy, r in puffs) and y < 26:
+                shade = int(250 - 70 * max(0, y - 12) / 14)
+                px[y * w + 32 + x] = (shade, shade, min(255, shade + 8))
+    write_png('clouds.png', w, h, px)
+
+
 if __name__ == '__main__':
     title()
     press()
     sprites()
     tiles()
+    clouds()

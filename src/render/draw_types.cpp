@@ -8,6 +8,8 @@
 #include "core/event_table.h"
 #include "core/globals.h"
 #include "core/scene_tables.h"
+#include "media/d3d/device.h"
+#include "media/d3d/flats.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/blit_soft.h"
 #include "media/draw/display.h"
@@ -477,12 +479,25 @@ bool TiledIntoWorkSprite(ObjectRecord& r) {
 
 Fx::Cell ScreenCell() { return Fx::Cell{0, 0, elDraw::screenWidth, elDraw::screenHeight}; }
 
+// In 3D: the cell tiled as quads of the event's flat at `dBlend` percent, alpha-blended or added; the
+// blend states stay set.
+void ScreenTileFlat(ObjectRecord& r, int32_t flat, bool add) {
+  using Factor = platform::BlendFactor;
+  el4D::SetBlendStates(add ? el4D::device.canAdd : el4D::device.canAlpha, Factor::srcAlpha,
+                       add ? Factor::one : Factor::invSrcAlpha);
+  el4D::Flat::SetAlpha(flat, BlendFactor(r.dBlend));
+  Fx::TileScrollFlat(static_cast<float>(r.dTilXSp), static_cast<float>(r.dTilYSp), r.dXdwpos, r.dYdwpos, flat,
+                     CellOf(r), r);
+}
+
 template <int32_t Bits, Put put>
 void ScreenTileBlended(int32_t n) {
   ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
-  // With a 3D device an event that has a flat is drawn as quads of its flat, which the device does.
-  if (Engine::s3DFlg != 0 && Has3DDevice() && Scene::EventFlat(n) != 0) return;
+  if (const int32_t flat = Scene::EventFlat(n); Engine::s3DFlg != 0 && Has3DDevice() && flat != 0) {
+    ScreenTileFlat(*r, flat, put == Put::AddScaled);
+    return;
+  }
   if (!TiledIntoWorkSprite(*r)) return;
   PutRect<Bits, put>(0, 0, BlendFactor(r->dBlend), Engine::workSprite, 0, 0, elDraw::screenWidth, elDraw::screenHeight);
 }

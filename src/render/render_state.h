@@ -59,6 +59,14 @@ inline float ZoomFactor(float percent) { return static_cast<float>(percent * 0.0
 // to land on the next lower whole pixel.
 inline float LowerNegative(float v) { return v < 0.0f ? static_cast<float>(v - 0.99) : v; }
 
+// Whether the source rectangle (x1, y1)-(x2, y2), right and bottom exclusive, holds a pixel and lies
+// in a w x h picture. The 3D device wraps texture coordinates around, so a tile or glyph from data
+// that lies outside the texture's picture would show some other part of it: the 3D forms draw such a
+// rectangle as the 2D blits do, not at all.
+inline bool SourceInPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t w, int64_t h) {
+  return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2 && x2 <= w && y2 <= h;
+}
+
 // The draw position as the draw types take it.
 inline int32_t DrawPos(float v) { return Num::TruncToInt(v); }
 

@@ -13,9 +13,12 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "core/scene_loader.h"
+#include "media/d3d/device.h"
+#include "media/d3d/flats.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
+#include "render/render_state.h"
 
 namespace Fx {
 
@@ -239,6 +242,21 @@ void TileScrollOpaque(float speedX, float speedY, float x, float y, int32_t imag
   Tiles<true>(speedX, speedY, x, y, image, cell, event);
 }
 
+void TileScrollFlat(float speedX, float speedY, float x, float y, int32_t flat, Cell c, ObjectRecord& e) {
+  const int64_t w = static_cast<int64_t>(c.sx2) - c.sx1, h = static_cast<int64_t>(c.sy2) - c.sy1;
+  if (w < 1 || h < 1) return;
+  int32_t pw = 0, ph = 0;
+  if (el4D::Flat::TexturePicture(flat, pw, ph) && ObjDraw::SourceInPicture(c.sx1, c.sy1, c.sx2, c.sy2, pw, ph)) {
+    const float sx1 = static_cast<float>(c.sx1), sy1 = static_cast<float>(c.sy1);
+    const float sx2 = static_cast<float>(c.sx2), sy2 = static_cast<float>(c.sy2);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    EachTile(TileStart(x, e.tileScrollX, w), TileStart(y, e.tileScrollY, h), w, h, [&](int64_t tx, int64_t ty) {
+      el4D::Flat::PutRotated(static_cast<float>(tx), static_cast<float>(ty), 0.0f, flat, sx1, sy1, sx2, sy2, fw, fh);
+    });
+  }
+  AdvanceScroll(e, speedX, speedY, w, h);
+}
+
 void Roll(int32_t x, int32_t y, int32_t direction, float speed, int32_t image, Cell c, ObjectRecord& e) {
   const int64_t H = static_cast<int64_t>(c.sy2) - c.sy1;
   const double half = static_cast<double>(H / 2);
@@ -277,10 +295,22 @@ int32_t FadeFlat(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) 
   x1 = std::max(x1, clip.left);
   y1 = std::max(y1, clip.top);
   level = std::clamp(level, -100, 100);
-  if (x2 < x1 || y2 < y1 || Engine::fadeFlat == 0 || Engine::fadeFlat == -1 || Engine::s3DFlg == 0) return 1;
-  // The quad belongs to the 3D device; the engine has none, so a fade quad is never made and the
-  // checks above always end here.
-  (void)level;
+  const int32_t flat = Engine::fadeFlat;
+  if (x2 < x1 || y2 < y1 || flat == 0 || flat == -1 || Engine::s3DFlg == 0) return 1;
+  const float left = static_cast<float>(x1), top = static_cast<float>(y1);
+  const float right = static_cast<float>(x2), bottom = static_cast<float>(y2);
+  el4D::Flat::SetPositions(flat, left, top, right, top, left, bottom, right, bottom);
+  if (level > 0) {
+    // Toward white: the quad added at level %.
+    el4D::Flat::SetColor(flat, 1, 1, 1);
+    el4D::Flat::SetAlpha(flat, ObjDraw::BlendFactor(level));
+    el4D::Flat::DrawBlended(flat, el4D::kBlendAdd);
+  } else {
+    // Toward black: the screen kept at 100 - (-level) %.
+    el4D::Flat::SetColor(flat, 0, 0, 0);
+    el4D::Flat::SetAlpha(flat, ObjDraw::BlendFactor(-level));
+    el4D::Flat::DrawBlended(flat, el4D::kBlendDarken);
+  }
   return 1;
 }
 
@@ -316,6 +346,21 @@ void FontPrintText(int32_t x, int32_t y, int32_t image, int32_t columns, int32_t
     const int64_t code = static_cast<int64_t>(static_cast<unsigned char>(text[i])) - 32;
     const int64_t col = code % columns, row = code / columns;
     Keyed(at, y, image, col * w, row * h, col * w + w, row * h + h);
+  }
+}
+
+void FontPrintFlatText(int32_t x, int32_t y, int32_t flat, int32_t columns, int32_t cellW, int32_t cellH,
+                       int32_t spacing, const char* text) {
+  int32_t pw = 0, ph = 0;
+  if (text == nullptr || columns == 0 || !el4D::Flat::TexturePicture(flat, pw, ph)) return;
+  int64_t at = x;
+  const int64_t w = cellW, h = cellH, advance = w + spacing;
+  for (size_t i = 0; i < 255 && text[i] != 0; ++i, at += advance) {
+    const int64_t code = static_cast<int64_t>(static_cast<unsigned char>(text[i])) - 32;
+    const int64_t sx = (code % columns) * w, sy = (code / columns) * h;
+    if (!ObjDraw::SourceInPicture(sx, sy, sx + w, sy + h, pw, ph)) continue;
+    el4D::Flat::Put(static_cast<float>(at), static_cast<float>(y), flat, static_cast<float>(sx),
+                    static_cast<float>(sy), static_cast<float>(sx + w), static_cast<float>(sy + h));
   }
 }
 

@@ -36,10 +36,15 @@ void TileScroll(float speedX, float speedY, float x, float y, int32_t image, Cel
 // is built in the work sprite's bottom 64 rows. Where it cannot be built there whole and apart from
 // the tiled rows, one row of tiles is copied down instead; the picture is the same.
 void TileScrollOpaque(float speedX, float speedY, float x, float y, int32_t image, Cell cell, ObjectRecord& event);
+// The same as quads of the 3D device's flat, each w x h (no block), drawn with whatever blending the
+// caller set. A cell that does not lie in the flat's texture picture draws nothing, as a cell outside
+// the picture does in the 2D forms; the scroll moves all the same.
+void TileScrollFlat(float speedX, float speedY, float x, float y, int32_t flat, Cell cell, ObjectRecord& event);
 // Rolling-cylinder row remap, opaque; direction nonzero rolls the phase up, 0 down.
 void Roll(int32_t x, int32_t y, int32_t direction, float speed, int32_t image, Cell cell, ObjectRecord& event);
-// The screen fade quad of the 3D device: level -100 (black) .. 100 (white). Without 3D drawing or
-// without the fade quad nothing is drawn. Returns 1.
+// The screen fade quad of the 3D device over the rectangle cut to the clip rectangle: level above 0
+// adds white at level %, level 0 or below darkens toward black at -level % (clamped to -100 .. 100).
+// Without 3D drawing or without the fade quad nothing is drawn. Returns 1.
 int32_t FadeFlat(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level);
 
 // The 8 x 8 system font, opaque, 8 pixels per character, no line break: glyph 127 first, then the
@@ -52,6 +57,11 @@ void DebugPrint(int32_t x, int32_t y, const char* format, ...) __attribute__((fo
 // starting with the space; x advances by cellW + spacing. Colour-keyed; at most 255 bytes.
 void FontPrintText(int32_t x, int32_t y, int32_t image, int32_t columns, int32_t cellW, int32_t cellH,
                    int32_t spacing, const char* text);
+
+// The same as quads of a 3D device's flat, its texture the font sheet, drawn with whatever blending
+// the caller set; a glyph that does not lie in the texture's picture draws nothing.
+void FontPrintFlatText(int32_t x, int32_t y, int32_t flat, int32_t columns, int32_t cellW, int32_t cellH,
+                       int32_t spacing, const char* text);
 
 // Formats a text whose format comes from game data (the label of a sprite event) with `value` for
 // each of its conversions, into out (256 bytes). Only the integer conversions (d i u o x X c) take

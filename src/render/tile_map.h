@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 namespace TileMaps {
 
@@ -31,9 +30,6 @@ extern std::array<MapDrawFn, kMapDrawModeCount> MapDrawTable;
 // device present, else they draw as mode 0.
 void BuildDrawTable();
 
-// Modes whose 3D form is still to come; with 3D drawing off they draw as mode 0 anyway.
-std::span<const int32_t> WaitingModes();
-
 // Kind 12. A map that is not in the scene, or whose cell size is below 1, shows nothing.
 void Update(int32_t n);
 
@@ -50,5 +46,16 @@ void DrawBlinkA(int32_t n, int32_t offsetX, int32_t offsetY, int32_t firstCol, i
                 int32_t clipY1, int32_t clipX2, int32_t clipY2);
 void DrawBlinkB(int32_t n, int32_t offsetX, int32_t offsetY, int32_t firstCol, int32_t firstRow, int32_t clipX1,
                 int32_t clipY1, int32_t clipX2, int32_t clipY2);
+// Modes 4 (alpha) and 5 (additive) in 3D: every tile a quad of the event's flat (made from the
+// tileset's texture), at `dBlend` percent, zoomed by `dZoom` percent about (`centerX`, `centerY`);
+// `dTilXSp` and `dTilYSp` nonzero make the minification and magnification filters linear. The filters
+// and the blend states stay set. Only tiles that reach into the viewport are visited; a zoom that is
+// not above 0 draws nothing, and neither does a tile that does not lie in the tileset's picture.
+void DrawFlat(int32_t n, int32_t offsetX, int32_t offsetY, int32_t firstCol, int32_t firstRow, int32_t clipX1,
+              int32_t clipY1, int32_t clipX2, int32_t clipY2);
+
+// The most tiles DrawFlat visits in one draw: past it (tiles of a fraction of a pixel over a whole
+// view, from a zoom near 0) the map draws nothing rather than hold the frame up.
+inline constexpr int64_t kMaxFlatTiles = int64_t{1} << 22;
 
 }  // namespace TileMaps

@@ -149,8 +149,8 @@ TEST_P(TileMapTest, BlendedModesKeepTheirTwoDimensionalFormWithoutADevice) {
   EXPECT_EQ(TileMaps::MapDrawTable[5], TileMaps::DrawKeyed);
   ObjDraw::device3D = ObjDraw::Device3D{FakeViewport, FakeFilter};
   TileMaps::BuildDrawTable();
-  for (int32_t m : TileMaps::WaitingModes())
-    EXPECT_EQ(TileMaps::MapDrawTable[m], static_cast<TileMaps::MapDrawFn>(Dispatch::NoOp)) << m;
+  EXPECT_EQ(TileMaps::MapDrawTable[4], TileMaps::DrawFlat);
+  EXPECT_EQ(TileMaps::MapDrawTable[5], TileMaps::DrawFlat);
   Engine::s3DFlg = 0;
   TileMaps::BuildDrawTable();
 }

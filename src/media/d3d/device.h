@@ -55,7 +55,7 @@ void SetView();
 void SetAmbient(float r, float g, float b);
 // 1 point, 2 linear, other values leave the filter; mag -1 means the same as min.
 void SetTextureFilter(int32_t minFilter, int32_t magFilter);
-// 1 Gouraud, 2 flat, 3 flat wireframe, 4 flat points (this device fills wireframes and points solid).
+// 1 Gouraud, 2 flat, 3 flat wireframe, 4 flat points.
 void SetShadeMode(int32_t mode);
 // The factor pair of the BlendMode, enabled as far as the device can blend with it; 1 turns blending
 // off and keeps the factors; other values change nothing.

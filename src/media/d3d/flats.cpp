@@ -4,10 +4,10 @@
 
 #include "core/numeric.h"
 #include "media/d3d/device.h"
+#include "media/d3d/fill_modes.h"
 #include "media/draw/draw_state.h"
 #include "media/draw/error_box.h"
 #include "media/draw/sprites.h"
-#include "platform/raster.h"
 
 namespace el4D {
 
@@ -236,6 +236,15 @@ void SetRhw(int32_t flat, float r0, float r1, float r2, float r3) {
   });
 }
 
+bool TexturePicture(int32_t flat, int32_t& width, int32_t& height) {
+  const FlatSlot* f = slotOf(flat);
+  if (f == nullptr || !hasVertexFormat(*f) || !f->vertexBuffer || elDraw::ObjectSurface(f->texture) == nullptr)
+    return false;
+  width = elDraw::SpriteImageWidth[f->texture];
+  height = elDraw::SpriteImageHeight[f->texture];
+  return true;
+}
+
 void Draw(int32_t flat) {
   FlatSlot* f = slotOf(flat);
   platform::Surface* target = elDraw::drawTarget;
@@ -247,8 +256,8 @@ void Draw(int32_t flat) {
     texture = elDraw::ObjectSurface(f->texture);
     if (texture == nullptr) return;
   }
-  platform::drawTriangles(*target, device.raster, texture, f->vertices.data(), f->vertexCount, f->indices.data(),
-                          f->indexCount);
+  DrawFilled(*target, device.raster, texture, f->vertices.data(), f->vertexCount, f->indices.data(), f->indexCount,
+             device.fill);
 }
 
 void DrawBlended(int32_t flat, int32_t mode) {

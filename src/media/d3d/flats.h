@@ -50,6 +50,10 @@ void SetUVs(int32_t flat, float u0, float v0, float u1, float v1, float u2, floa
 // rhw of vertices 0 to 3.
 void SetRhw(int32_t flat, float r0, float r1, float r2, float r3);
 
+// The size of the picture loaded into a flat's texture, which its source rectangles address: false
+// when the id is not a flat in use with a texture sprite that holds a surface.
+bool TexturePicture(int32_t flat, int32_t& width, int32_t& height);
+
 // Draws the flat with the device's render states, its texture set when it is not the last one set.
 void Draw(int32_t flat);
 // SetBlendMode(mode), Draw, then blending off.
