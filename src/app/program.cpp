@@ -20,6 +20,7 @@
 #include "media/draw/display.h"
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
+#include "media/music/music.h"
 #include "media/music/tune_library.h"
 #include "media/sound/scene_sounds.h"
 #include "media/sound/sounds.h"
@@ -80,6 +81,16 @@ void ConnectEngine() {
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
   Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
+
+  // MIDI music: its output kept filled and its end checked every pass; the sequencer's end comes back
+  // as a notice through the loop's queue, and the window procedure asks whether it has stopped.
+  Dispatch::SetIfEmpty(deviceReleases.music, elMusic::Release);
+  Dispatch::SetIfEmpty(frameHooks.musicPoll, elMusic::Update);
+  Dispatch::SetIfEmpty(elMusic::musicHooks.sequencerEnded,
+                       +[] { PostMessage(platform::WindowMessageKind::AppNotice, platform::NoticeMidiEnd); });
+  Dispatch::SetIfEmpty(w.midiEnded, +[] {
+    if (elMusic::musicPlaying != 0 && elMusic::SequencerStopped()) elMusic::OnMidiNotify();
+  });
   Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
@@ -120,6 +131,7 @@ void ConnectEngine() {
   Event::ConnectParticles();
   elDraw::Connect();
   elSound::Connect();
+  elMusic::Connect();
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();

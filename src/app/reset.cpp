@@ -25,6 +25,7 @@
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
+#include "media/music/music.h"
 #include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
 #include "media/text/fonts.h"
@@ -37,6 +38,7 @@ void ResetAll() {
   Scene::Release();
   Scene::ReleaseSceneFile();
   Event::FreeParticles();
+  elMusic::Release();
   elSound::Release();
   elDraw::Release();
 
@@ -46,6 +48,7 @@ void ResetAll() {
   Scene::engineHooks = {};
   Event::programRunner = {};
   elDraw::deviceStarts = {};
+  elMusic::musicHooks = {};
   elDraw::restoreHooks = {};
   ObjDraw::device3D = {};
   windowHooks = {};
@@ -69,6 +72,7 @@ void ResetAll() {
   elDraw::ResetDrawState();
   elSystem::ResetInput();
   elDraw::ResetFonts();
+  elMusic::ResetMusic();
   Tune::Reset();
 
   ObjDraw::ResetRenderState();

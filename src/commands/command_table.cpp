@@ -12,6 +12,7 @@
 #include "commands/input.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/music.h"
 #include "commands/particles.h"
 #include "commands/save_slot.h"
 #include "commands/sound.h"
@@ -128,6 +129,7 @@ constexpr Slot kCommands[] = {
     {92, Cmd::SlopeFloor},
     {93, Cmd::PushEventsOut},
     {94, Cmd::StopSound},
+    {95, Cmd::StopMusic},
     {98, Cmd::DivVar},
     {99, Cmd::RecordInput},
     {100, Cmd::ReplayInput},
@@ -154,6 +156,7 @@ constexpr Slot kCommands[] = {
     {121, Cmd::GetParentVelocity},
     {122, Cmd::GetCombinedVelocity},
     {123, Cmd::SpawnEventRing},
+    {124, Cmd::PlayMusic},
     {125, Cmd::TurnAndAccelerate},
     {126, Cmd::JumpIfInRange},
     {127, Cmd::CallIfInRange},
