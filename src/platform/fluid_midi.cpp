@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +78,7 @@ bool FluidMidi::open() {
   fluid_synth_reverb_on(synth_, -1, 0);
   reverb_ = false;
   loadDone_ = false;
+  framesRendered_ = 0;
   joined_ = false;
   instruments_ = false;
   loader_ = std::thread([this] {
@@ -140,6 +142,7 @@ void FluidMidi::start() {
   // A tune starts from the synthesizer's own start: no note of the one before, every channel's
   // program and controllers back to their defaults.
   fluid_synth_system_reset(synth_);
+  discardRenderedRest();
   player_ = new_fluid_player(synth_);
   if (player_ == nullptr) return;
   fluid_player_set_loop(player_, tuneLoop_ ? -1 : 1);
@@ -161,6 +164,18 @@ void FluidMidi::stop() {
   if (!loaded()) return;
   dropPlayer();
   fluid_synth_all_sounds_off(synth_, -1);
+  discardRenderedRest();
+}
+
+void FluidMidi::discardRenderedRest() {
+  // The synthesizer renders whole blocks; what render() has not yet taken of the last one was made
+  // before the change and would still be heard.
+  const uint64_t block = static_cast<uint64_t>(std::max(fluid_synth_get_internal_bufsize(synth_), 1));
+  const int32_t rest = static_cast<int32_t>((block - framesRendered_ % block) % block);
+  if (rest > 0 && rest <= kRenderFrames) {
+    fluid_synth_write_float(synth_, rest, rendered_, 0, 2, rendered_, 1, 2);
+    framesRendered_ += static_cast<uint64_t>(rest);
+  }
 }
 
 bool FluidMidi::playing() {
@@ -179,7 +194,18 @@ void FluidMidi::render(int16_t* out, int32_t frames) {
     std::fill_n(out, static_cast<size_t>(frames) * kOutputChannels, int16_t{0});
     return;
   }
-  fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+  // Floats, converted here: FluidSynth's own 16-bit output adds dither, so its silence is not 0.
+  while (frames > 0) {
+    const int32_t n = std::min(frames, kRenderFrames);
+    fluid_synth_write_float(synth_, n, rendered_, 0, 2, rendered_, 1, 2);
+    framesRendered_ += static_cast<uint64_t>(n);
+    for (int32_t i = 0; i < 2 * n; ++i) {
+      const float v = std::clamp(rendered_[i] * 32767.0f, -32768.0f, 32767.0f);
+      out[i] = static_cast<int16_t>(std::lround(v));
+    }
+    out += 2 * n;
+    frames -= n;
+  }
 }
 
 }  // namespace platform

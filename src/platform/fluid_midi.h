@@ -49,6 +49,7 @@ class FluidMidi final : public MidiSynth {
   void finishLoad();  // joins the worker, then applies what waited for the instruments
   void start();   // the pending tune from its start
   void dropPlayer();
+  void discardRenderedRest();  // the part of the synthesizer's last block that render() has not taken
 
   std::vector<std::string> soundFonts_;
   fluid_settings_t* settings_ = nullptr;
@@ -59,6 +60,10 @@ class FluidMidi final : public MidiSynth {
   bool joined_ = false;
   bool instruments_ = false;  // the worker loaded a SoundFont
   bool reverb_ = false;
+
+  static constexpr int32_t kRenderFrames = 1024;
+  float rendered_[2 * kRenderFrames] = {};  // render()'s floats before they become 16 bits
+  uint64_t framesRendered_ = 0;             // since open()
 
   std::vector<uint8_t> tune_;  // the tune to start once the instruments are there
   bool tuneLoop_ = false;

@@ -238,7 +238,10 @@ void Stop() {
 void OnMidiNotify() {
   if (directMusicMode != 0) return;
   if (musicLoop != 0) {
-    musicState.endPosted = StartTune(false) ? 0 : 1;
+    const bool started = StartTune(false);
+    // From the output's next frame, not after what was filled ahead of the end.
+    if (started) StartOutput(Now());
+    musicState.endPosted = started ? 0 : 1;
   } else {
     Stop();
   }
