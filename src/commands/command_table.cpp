@@ -272,7 +272,7 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    95, 96, 97, 124, 167, 168, 169, 170, 171, 172, 173, 174,
+    96, 97, 167, 168, 169, 170, 171, 172, 173, 174,
 };
 
 }  // namespace
