@@ -35,6 +35,7 @@ class FluidMidi final : public MidiSynth {
 
   bool open() override;
   void close() override;
+  bool ready() override { return loaded(); }
   bool play(std::span<const uint8_t> file, bool loop) override;
   void stop() override;
   bool playing() override;

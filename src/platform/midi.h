@@ -23,6 +23,9 @@ class MidiSynth {
   virtual bool open() = 0;
   // Stops the tune and the synthesizer.
   virtual void close() = 0;
+  // The instruments have loaded (or their load has ended without them): what render() gives from now
+  // on is the tune's. false while closed.
+  virtual bool ready() = 0;
 
   // Plays a standard MIDI file (its bytes; copied) from its start, in place of the tune before it;
   // loop: from the start again at its end, for ever. false when the synthesizer is not open or the

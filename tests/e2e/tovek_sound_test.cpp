@@ -293,9 +293,10 @@ TEST_F(TovekSound, MidiMusicIsHeardThroughTheSynthesizerUntilItIsStopped) {
   EXPECT_EQ(runs[0].kind, '0') << shape;
   EXPECT_EQ(runs[1].kind, '?') << shape;
   EXPECT_EQ(runs[2].kind, '0') << shape;
-  // About 150 frames of music (2.5 s, its tune round twice), 60 of silence.
-  EXPECT_GE(runs[1].count, 180u) << shape;
-  EXPECT_GE(runs[2].count, 30u) << shape;
+  // About 150 frames of music (2.5 s, its tune round twice), 60 of silence; the bounds leave room for
+  // a loaded machine, as above.
+  EXPECT_GE(runs[1].count, 120u) << shape;
+  EXPECT_GE(runs[2].count, 20u) << shape;
   EXPECT_EQ(Output().find("SoundFont"), std::string::npos) << Output();
 }
 

@@ -172,6 +172,20 @@ TEST_F(Music, ASegmentTunePlaysThroughSlotZerosBufferWithoutAGap) {
   EXPECT_LE(midi.rendered, static_cast<int64_t>(heard.size() + elMusic::kAheadFrames));
 }
 
+TEST_F(Music, WhileTheInstrumentsLoadLittleIsFilledAheadSoTheTuneIsHeardSoonAfter) {
+  midi.instruments = false;
+  ASSERT_EQ(elMusic::Init(), 1);
+  elMusic::PlayMidi("music1.mid", 1);
+  EXPECT_TRUE(Silent(Listen(200)));
+  EXPECT_LE(midi.rendered, static_cast<int64_t>(200 * 44100 / 1000 + 705 + elMusic::kWaitingAheadFrames));
+  midi.instruments = true;
+  const std::vector<int16_t> heard = Listen(200);
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0) ++first;
+  EXPECT_LT(first, elMusic::kWaitingAheadFrames + 2 * 705);
+  EXPECT_LT(first, heard.size());
+}
+
 TEST_F(Music, AfterAStallTheOutputGoesOnFromWhereItIs) {
   ASSERT_EQ(elMusic::Init(), 1);
   elMusic::PlayMidi("music1.mid", 1);
@@ -336,7 +350,7 @@ class SynthMusic : public Music {
  protected:
   void SetUp() override {
     Music::SetUp();
-    if (!platform::SharedFluidMidi::ready()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!platform::SharedFluidMidi::loaded()) GTEST_SKIP() << "no General MIDI SoundFont installed";
     platform::services().midi = &fluid;
     gamedata::MidiTune t;
     t.notes = {{0, 480, 0, 60, 110}, {480, 480, 0, 67, 110}};

@@ -36,7 +36,7 @@ int32_t Peak(platform::MidiSynth& synth, double seconds) {
 class FluidMidiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!SharedFluidMidi::ready()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!SharedFluidMidi::loaded()) GTEST_SKIP() << "no General MIDI SoundFont installed";
   }
   void TearDown() override { synth.stop(); }
   SharedFluidMidi synth;
@@ -90,6 +90,7 @@ TEST(FluidMidiNoSoundFont, StaysSilentAndSaysSoOnce) {
   ASSERT_TRUE(synth.open());
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(synth.waitForInstruments());
+  EXPECT_TRUE(synth.ready());  // the load is over, without instruments
   synth.close();
   ASSERT_TRUE(synth.open());
   synth.waitForInstruments();
@@ -103,6 +104,7 @@ TEST(FluidMidiNoSoundFont, StaysSilentAndSaysSoOnce) {
 
 TEST(FluidMidiClosed, PlaysNothing) {
   platform::FluidMidi synth;
+  EXPECT_FALSE(synth.ready());
   EXPECT_FALSE(synth.play(TwoNotes(), false));
   EXPECT_FALSE(synth.playing());
   EXPECT_EQ(Peak(synth, 0.1), 0);

@@ -29,7 +29,7 @@ void FakeMidi::stop() {
 void FakeMidi::render(int16_t* out, int32_t frames) {
   for (int32_t j = 0; j < frames; ++j) {
     int16_t v = 0;
-    if (isPlaying) {
+    if (isPlaying && instruments) {
       v = static_cast<int16_t>(counter);
       counter = (counter + 1) % kCounterWrap;
     }
@@ -44,6 +44,6 @@ FluidMidi& SharedFluidMidi::synth() {
   return shared;
 }
 
-bool SharedFluidMidi::ready() { return synth().waitForInstruments(); }
+bool SharedFluidMidi::loaded() { return synth().waitForInstruments(); }
 
 }  // namespace platform

@@ -22,6 +22,7 @@ class FakeMidi final : public MidiSynth {
 
   bool open() override;
   void close() override;
+  bool ready() override { return isOpen && instruments; }
   bool play(std::span<const uint8_t> file, bool loop) override;
   void stop() override;
   bool playing() override { return isPlaying; }
@@ -35,6 +36,7 @@ class FakeMidi final : public MidiSynth {
 
   bool openResult = true;
   bool isOpen = false;
+  bool instruments = true;  // false: still loading, render() gives silence and the tune waits
   bool isPlaying = false;
   bool reverb = false;
   int opens = 0, closes = 0, stops = 0;
@@ -48,14 +50,15 @@ class SharedFluidMidi final : public MidiSynth {
  public:
   bool open() override { return synth().open(); }
   void close() override { synth().stop(); }
+  bool ready() override { return synth().ready(); }
   bool play(std::span<const uint8_t> file, bool loop) override { return synth().play(file, loop); }
   void stop() override { synth().stop(); }
   bool playing() override { return synth().playing(); }
   void setReverb(bool on) override { synth().setReverb(on); }
   void render(int16_t* out, int32_t frames) override { synth().render(out, frames); }
 
-  // The process's synthesizer, opened; true when it has its instruments.
-  static bool ready();
+  // Waits for the process's synthesizer to load its instruments; true when it has them.
+  static bool loaded();
   static FluidMidi& synth();
 };
 

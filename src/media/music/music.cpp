@@ -37,6 +37,8 @@ uint32_t Now() {
 
 bool Reached(uint32_t now, uint32_t stamp) { return static_cast<int32_t>(now - stamp) >= 0; }
 
+uint32_t Ahead(platform::MidiSynth& synth) { return synth.ready() ? kAheadFrames : kWaitingAheadFrames; }
+
 // Renders `frames` more frames into the output buffer from its write frame on.
 void RenderAhead(platform::AudioOutput& out, platform::MidiSynth& synth, uint32_t frames) {
   SynthOutput& o = musicState.output;
@@ -82,7 +84,7 @@ void StartOutput(uint32_t now) {
   SilenceOutput();
   o.writeFrame = 0;
   o.aheadFrames = 0;
-  RenderAhead(*out, *synth, kAheadFrames);
+  RenderAhead(*out, *synth, Ahead(*synth));
   out->play(o.buffer, true);
   platform::BufferStatus st;
   out->status(o.buffer, st);
@@ -110,7 +112,8 @@ void Fill(uint32_t now) {
   }
   o.lastSafeFrame = safe;
   o.lastFill = now;
-  if (o.aheadFrames < kAheadFrames) RenderAhead(*out, *synth, kAheadFrames - o.aheadFrames);
+  const uint32_t ahead = Ahead(*synth);
+  if (o.aheadFrames < ahead) RenderAhead(*out, *synth, ahead - o.aheadFrames);
 }
 
 void ReleaseOutput() {

@@ -75,8 +75,11 @@ struct MusicHooks {
 };
 inline MusicHooks musicHooks;
 
-// Frames the output is kept filled ahead of what it has taken, and the size of its buffer.
+// Frames the output is kept filled ahead of what it has taken (while the synthesizer's instruments
+// still load, only kWaitingAheadFrames: what it renders then is silence that would delay the tune),
+// and the size of its buffer.
 inline constexpr uint32_t kAheadFrames = platform::kOutputRate / 2;
+inline constexpr uint32_t kWaitingAheadFrames = 2048;
 inline constexpr uint32_t kOutputFrames = platform::kOutputRate;
 
 // Starts the synthesizer: 1 and the segment path with the synthesizer's port made the output (SetPort
