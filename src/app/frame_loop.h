@@ -33,7 +33,7 @@ struct FrameHooks {
   // The 3D screen fade over the view x1, y1 .. x2, y2 at sScrOut's level (-100 black .. 100 white).
   void (*fadeFlat)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) = nullptr;
   int32_t (*writeSave)(const char* name) = nullptr;  // the requested save slot when name is null; 1 = written
-  void (*musicPoll)(uint32_t now) = nullptr;      // the end-of-tune check, at most once a second
+  void (*musicPoll)(uint32_t now) = nullptr;      // the music's output filled; its end-of-tune check when due
   void (*soundNotices)() = nullptr;               // takes the sound output's end-of-play notices
   void (*afterPresent)() = nullptr;               // right after a game frame was presented
   bool (*cursorInClient)(int32_t& x, int32_t& y) = nullptr;  // the cursor over the client area, or false

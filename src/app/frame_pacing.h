@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "media/music/music.h"
+
 namespace App {
 
 // The loop's clocks.
 inline uint32_t loopClock = 0;       // time of the previous loop pass
-inline uint32_t musicPollTime = 0;   // when the next end-of-tune check is due
+inline uint32_t& musicPollTime = elMusic::musicPollTime;  // when the next end-of-tune check is due
 
 struct PacingState {
   uint32_t frameStart = 0;     // end of the previous paced frame

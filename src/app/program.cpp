@@ -21,6 +21,7 @@
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/cd_audio.h"
+#include "media/music/music.h"
 #include "media/music/tune_library.h"
 #include "media/sound/scene_sounds.h"
 #include "media/sound/sounds.h"
@@ -83,6 +84,16 @@ void ConnectEngine() {
   // elSound::Release closes CD audio too.
   Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
   Dispatch::SetIfEmpty(w.cdEnded, elMusic::OnCdEndNotice);
+
+  // MIDI music: its output kept filled and its end checked every pass; the sequencer's end comes back
+  // as a notice through the loop's queue, and the window procedure asks whether it has stopped.
+  Dispatch::SetIfEmpty(deviceReleases.music, elMusic::Release);
+  Dispatch::SetIfEmpty(frameHooks.musicPoll, elMusic::Update);
+  Dispatch::SetIfEmpty(elMusic::musicHooks.sequencerEnded,
+                       +[] { PostMessage(platform::WindowMessageKind::AppNotice, platform::NoticeMidiEnd); });
+  Dispatch::SetIfEmpty(w.midiEnded, +[] {
+    if (elMusic::musicPlaying != 0 && elMusic::SequencerStopped()) elMusic::OnMidiNotify();
+  });
   Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
@@ -124,6 +135,7 @@ void ConnectEngine() {
   elDraw::Connect();
   elSound::Connect();
   elMusic::ConnectCd();
+  elMusic::Connect();
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();

@@ -26,6 +26,7 @@
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
 #include "media/music/cd_audio.h"
+#include "media/music/music.h"
 #include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
 #include "media/text/fonts.h"
@@ -38,6 +39,7 @@ void ResetAll() {
   Scene::Release();
   Scene::ReleaseSceneFile();
   Event::FreeParticles();
+  elMusic::Release();
   elSound::Release();
   elDraw::Release();
 
@@ -47,6 +49,7 @@ void ResetAll() {
   Scene::engineHooks = {};
   Event::programRunner = {};
   elDraw::deviceStarts = {};
+  elMusic::musicHooks = {};
   elDraw::restoreHooks = {};
   ObjDraw::device3D = {};
   windowHooks = {};
@@ -70,6 +73,7 @@ void ResetAll() {
   elDraw::ResetDrawState();
   elSystem::ResetInput();
   elDraw::ResetFonts();
+  elMusic::ResetMusic();
   Tune::Reset();
   elMusic::ResetCd();
 

@@ -13,6 +13,7 @@
 #include "commands/input.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
+#include "commands/music.h"
 #include "commands/particles.h"
 #include "commands/save_slot.h"
 #include "commands/sound.h"
@@ -129,6 +130,7 @@ constexpr Slot kCommands[] = {
     {92, Cmd::SlopeFloor},
     {93, Cmd::PushEventsOut},
     {94, Cmd::StopSound},
+    {95, Cmd::StopMusic},
     {96, Cmd::PlayCdTrack},
     {97, Cmd::StopCd},
     {98, Cmd::DivVar},
@@ -157,6 +159,7 @@ constexpr Slot kCommands[] = {
     {121, Cmd::GetParentVelocity},
     {122, Cmd::GetCombinedVelocity},
     {123, Cmd::SpawnEventRing},
+    {124, Cmd::PlayMusic},
     {125, Cmd::TurnAndAccelerate},
     {126, Cmd::JumpIfInRange},
     {127, Cmd::CallIfInRange},
@@ -272,7 +275,7 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    95, 124, 167, 168, 169, 170, 171, 172, 173, 174,
+    167, 168, 169, 170, 171, 172, 173, 174,
 };
 
 }  // namespace

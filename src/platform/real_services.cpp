@@ -5,6 +5,7 @@
 
 #include "platform/cd_drive.h"
 #include "platform/dl_libraries.h"
+#include "platform/fluid_midi.h"
 #include "platform/freetype_text.h"
 #include "platform/headless_services.h"
 #include "platform/input.h"
@@ -39,18 +40,19 @@ Services realServices() {
   static PosixFiles files;
   static MachineClock clock;
   static DlLibraries libraries;
+  static FluidMidi midi;
   const char* chosen = std::getenv("TOVEK_PLATFORM");
   const std::string_view name = chosen != nullptr ? chosen : "";
   if (name == "headless") {
     HeadlessBackend& h = headless(clock);
     return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText(),
-                    &absentCdDrive()};
+                    &absentCdDrive(), &midi};
   }
   if (!name.empty() && name != "sdl") problem() = "TOVEK_PLATFORM: \"" + std::string(name) + "\" is not a platform (sdl or headless)";
   static SdlMessageBoxes boxes;
   static SdlAudio audio(clock);
   return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText(),
-                  &absentCdDrive()};
+                  &absentCdDrive(), &midi};
 }
 
 const std::string& servicesProblem() {

@@ -15,6 +15,7 @@ class Input;
 class AudioOutput;
 class Text;
 class CdDrive;
+class MidiSynth;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
@@ -26,6 +27,7 @@ struct Services {
   AudioOutput* audio = nullptr;     // sound buffers, their mixing and end-of-play notices
   Text* text = nullptr;             // installed faces, fonts by face and height, their glyphs
   CdDrive* cd = nullptr;            // the audio-CD drive: its disc's contents and the play of its tracks
+  MidiSynth* midi = nullptr;        // standard MIDI files played and rendered for the sound output
 };
 
 // The set in use. Starts as the real implementations.

@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "core/scene_loader.h"
 #include "media/draw/display.h"
+#include "media/music/music.h"
 #include "support/engine_run.h"
 
 namespace {
@@ -100,6 +101,11 @@ TEST_F(ResetAllTest, ImportTablesAreEmptyAfterTheResetAndConnectedAgainByEachLay
       {"sound release", [] { return App::deviceReleases.sound != nullptr; }},
       {"sound notices", [] { return App::frameHooks.soundNotices != nullptr; }},
       {"tune release", [] { return Scene::loaders.releaseTune != nullptr; }},
+      {"music", [] {
+         return elDraw::deviceStarts.music != nullptr && App::deviceReleases.music != nullptr &&
+                App::frameHooks.musicPoll != nullptr && App::windowHooks.midiEnded != nullptr &&
+                elMusic::musicHooks.sequencerEnded != nullptr;
+       }},
       {"loading line", [] { return Scene::loaders.debugPrint != nullptr; }},
       {"program runner", [] { return Event::programRunner.run != nullptr; }},
   };

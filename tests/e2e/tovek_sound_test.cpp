@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "gamedata/description.h"
+#include "gamedata/midi_writer.h"
 #include "platform/audio.h"
+#include "platform/fluid_midi.h"
 #include "support/child_process.h"
 #include "support/sound_files.h"
 
@@ -245,6 +247,57 @@ TEST_F(TovekSound, SoundAndStreamAreHeardPannedAndStopped) {
   EXPECT_GT(stream.right, 1000.0);
   EXPECT_NEAR(stream.right / stream.left, std::pow(10.0, 1.5), 4.0);
   EXPECT_NEAR(stream.hz, kStreamHz, 0.03 * kStreamHz);
+}
+
+// Frame 1: music1.mid, looping; frame 150: stopped; frame 210: quit.
+constexpr const char* kMusicGame = R"(
+setting title "Music"
+setting width 64
+setting height 48
+scene 1 events "ev1.dat"
+view ev1.dat 0 0 64 48
+event ev1.dat 0 state active kind sprite
+field ev1.dat 0 dLayer -1
+field ev1.dat 0 motionMode 1
+field ev1.dat 0 programEvent 1
+line ev1.dat 1 0 JumpIfGreater 6 0 100 2
+line ev1.dat 1 1 PlayMusic 1 0 1
+line ev1.dat 1 2 JumpIfLess 6 0 15000 4
+line ev1.dat 1 3 StopMusic
+line ev1.dat 1 4 JumpIfLess 6 0 21000 6
+line ev1.dat 1 5 Quit
+)";
+
+bool SoundFontInstalled() {
+  for (const std::string& place : platform::soundFontPlaces())
+    if (fs::is_regular_file(place)) return true;
+  return false;
+}
+
+TEST_F(TovekSound, MidiMusicIsHeardThroughTheSynthesizerUntilItIsStopped) {
+  if (!SoundFontInstalled()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  gamedata::writeGameData(gamedata::parseDescription(kMusicGame), (dir / "game").string());
+  // Four piano notes of a quarter each, one after the other, so the tune never rests.
+  gamedata::MidiTune tune;
+  for (uint32_t k = 0; k < 4; ++k) tune.notes.push_back({k * 480, 480, 0, uint8_t(60 + 4 * k), 110});
+  Write("music1.mid", gamedata::MidiFile(tune));
+  ASSERT_EQ(Run(), 0) << Output();
+  std::ifstream in(Capture(), std::ios::binary);
+  ASSERT_TRUE(in) << "the disk audio driver wrote nothing\n" << Output();
+  const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<Stretch> runs = Runs(Windows(raw));
+  const std::string shape = Shape(runs);
+
+  // Silence while the game starts, the music on both sides, then silence from the stop to the end.
+  ASSERT_EQ(runs.size(), 3u) << shape;
+  EXPECT_EQ(runs[0].kind, '0') << shape;
+  EXPECT_EQ(runs[1].kind, '?') << shape;
+  EXPECT_EQ(runs[2].kind, '0') << shape;
+  // About 150 frames of music (2.5 s, its tune round twice), 60 of silence; the bounds leave room for
+  // a loaded machine, as above.
+  EXPECT_GE(runs[1].count, 120u) << shape;
+  EXPECT_GE(runs[2].count, 20u) << shape;
+  EXPECT_EQ(Output().find("SoundFont"), std::string::npos) << Output();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// demosounds OUTDIR: writes the bundled demo's sounds, synthesized here so the tree holds no recording:
-// jingle.wav (the title's rising arpeggio), press.wav (the short blip of a key press), both 16-bit mono
-// 22.05 kHz, and music.ogg (an eight-second loop of four chords, arpeggio over bass, Ogg Vorbis).
+// demosounds OUTDIR: writes the bundled demo's sounds, synthesized or composed here so the tree holds no
+// recording: jingle.wav (the title's rising arpeggio), press.wav (the short blip of a key press), both
+// 16-bit mono 22.05 kHz, and music1.mid (the play scene's background music: an eight-second loop of
+// four chords, arpeggio, bass, pad and drums, a standard MIDI file).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/ogg_writer.h"
+#include "gamedata/midi_writer.h"
 
 namespace {
 
@@ -73,13 +74,6 @@ std::vector<uint8_t> wave(const std::vector<float>& samples) {
   return b;
 }
 
-// Mono Ogg Vorbis at quality 0.3; empty when the encoder refuses.
-std::vector<uint8_t> vorbis(const std::vector<float>& samples) {
-  return gamedata::OggVorbis(
-      1, kRate, static_cast<int64_t>(samples.size()), [&](int, int64_t j) { return samples[static_cast<size_t>(j)]; },
-      0.3f, 0x64656D6F);
-}
-
 // C, E, G, C: a note every 0.1 s, the last one held.
 double jingle(double t) {
   constexpr int kNotes[] = {72, 76, 79, 84};
@@ -100,24 +94,33 @@ double blip(double t) {
   return 0.7 * edge * std::sin(phase);
 }
 
-// C, A minor, F, G, two seconds each: an eighth-note arpeggio over the chord's root. The notes wrap
-// around the loop's end so that it joins without a click.
-double music(double t) {
-  constexpr double kLoop = 8.0, kStep = 0.25;
+// C, A minor, F, G, a bar of two seconds each at 120 beats a minute: an eighth-note arpeggio on the
+// vibraphone over the chord's root on the bass, a pad holding the chord, and a plain beat (bass drum on
+// one and three, snare on two and four, closed hi-hat on every eighth). Every note ends inside the
+// bar, so the tune starts again cleanly where it began.
+std::vector<uint8_t> backgroundMusic() {
+  constexpr uint32_t kBeat = 480, kEighth = kBeat / 2, kBar = 4 * kBeat;
   constexpr int kChords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
   constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-  double s = 0;
-  for (double shift : {0.0, kLoop}) {
-    const double u = t + shift;
-    for (int step = 0; step < 32; ++step) {
-      const double start = step * kStep;
-      if (u < start || u >= start + 0.5) continue;
-      const int chord = step / 8;
-      s += 0.5 * pluck(midiHz(kChords[chord][kPattern[step % 8]] + 12), u - start, 0.5);
+  constexpr uint8_t kArpeggio = 0, kBass = 1, kPad = 2, kDrums = 9;
+  gamedata::MidiTune t;
+  t.ticksPerQuarter = kBeat;
+  t.programs = {{kArpeggio, 11}, {kBass, 33}, {kPad, 89}};  // vibraphone, fingered bass, warm pad
+  for (uint32_t bar = 0; bar < 4; ++bar) {
+    const uint32_t at = bar * kBar;
+    const int* chord = kChords[bar];
+    for (uint32_t e = 0; e < 8; ++e) {
+      t.notes.push_back({at + e * kEighth, kEighth - 20, kArpeggio, uint8_t(chord[kPattern[e]] + 12), 84});
+      t.notes.push_back({at + e * kEighth, 60, kDrums, 42, uint8_t(e % 2 == 0 ? 70 : 50)});  // hi-hat
     }
-    for (int bar = 0; bar < 4; ++bar) s += 0.6 * pluck(midiHz(kChords[bar][0] - 24), u - 2.0 * bar, 2.0);
+    for (uint32_t beat = 0; beat < 4; ++beat)
+      t.notes.push_back({at + beat * kBeat, 120, kDrums, uint8_t(beat % 2 == 0 ? 36 : 38), 96});
+    t.notes.push_back({at, 2 * kBeat - 40, kBass, uint8_t(chord[0] - 24), 100});
+    t.notes.push_back({at + 2 * kBeat, 2 * kBeat - 40, kBass, uint8_t(chord[0] - 24), 90});
+    for (int k = 0; k < 3; ++k) t.notes.push_back({at, kBar - 60, kPad, uint8_t(chord[k]), 52});
   }
-  return 0.3 * s;
+  t.length = 4 * kBar;
+  return gamedata::MidiFile(t);
 }
 
 }  // namespace
@@ -130,13 +133,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  const std::vector<uint8_t> ogg = vorbis(render(8.0, music));
-  if (ogg.empty()) {
-    std::fprintf(stderr, "demosounds: the Vorbis encoder refused the format\n");
-    return 1;
-  }
   if (!writeFile(dir / "jingle.wav", wave(render(0.9, jingle))) || !writeFile(dir / "press.wav", wave(render(0.1, blip))) ||
-      !writeFile(dir / "music.ogg", ogg)) {
+      !writeFile(dir / "music1.mid", backgroundMusic())) {
     std::fprintf(stderr, "demosounds: cannot write into %s\n", argv[1]);
     return 1;
   }

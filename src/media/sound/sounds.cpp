@@ -291,6 +291,17 @@ int32_t LoadObjectOgg(const char* name, OggStream** stream, int32_t copies) {
   return result;
 }
 
+int32_t AttachBuffer(int32_t slot, platform::SoundBuffer buffer, const char* name) {
+  SoundSlot* s = SlotAt(slot);
+  platform::AudioOutput* out = Output();
+  platform::BufferStatus st;
+  if (s == nullptr || s->used != 0 || out == nullptr || name == nullptr || !out->status(buffer, st)) return kNoSound;
+  if (std::strlen(name) > static_cast<size_t>(kMaxNameLength)) return kNoSound;
+  s->buffer[0] = buffer;
+  StartSlot(*s, 1, st.frequency);
+  return FinishSlot(*s, slot, name, kLoadLocation, *out);
+}
+
 void CloseStream(OggStream* stream) { delete stream; }
 
 void ReleaseObject(int32_t slot) {

@@ -70,6 +70,10 @@ int32_t LoadObject(const char* name, int32_t copies);
 // An Ogg Vorbis stream: the slot with its copies' buffers filled with the stream's first seconds, and
 // the stream in *stream; kNoSound and *stream null on failure.
 int32_t LoadObjectOgg(const char* name, OggStream** stream, int32_t copies);
+// Makes free slot `slot` a one-copy object over a buffer made elsewhere (the music's output), named
+// `name`: its frequency as the base, volume 0, pan 0. The slot, or kNoSound (the buffer left alone)
+// when the slot is outside the table or in use, or the output does not know the buffer.
+int32_t AttachBuffer(int32_t slot, platform::SoundBuffer buffer, const char* name);
 // Closes a stream's decoder and frees it; null does nothing.
 void CloseStream(OggStream* stream);
 // Stops and releases every copy and clears the slot; a free slot is left alone.
