@@ -10,6 +10,8 @@
 #include "commands/event_control.h"
 #include "commands/flow.h"
 #include "commands/input.h"
+#include "commands/message_tags.h"
+#include "commands/message_window.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
 #include "commands/particles.h"
@@ -196,6 +198,14 @@ constexpr Slot kCommands[] = {
     {164, Cmd::ScanKeys},
     {165, Cmd::JumpIfKeyDown},
     {166, Cmd::MapPadButton},
+    {167, Cmd::MessageWindow},
+    {168, Cmd::SetMessagePace},
+    {169, Cmd::SetMessageSizes},
+    {170, Cmd::SetMessageScroll},
+    {171, Cmd::SetMessageShadowColor},
+    {172, Cmd::GetMessagePen},
+    {173, Cmd::GetMessageChoice},
+    {174, Cmd::GetMessageChoicePos},
     {175, Cmd::HitTestRect},
     {176, Cmd::WriteSaveVar},
     {177, Cmd::ActivateInEventArea},
@@ -269,7 +279,7 @@ constexpr Slot kCommands[] = {
 // The one list of opcodes whose command is still to come. A command that lands moves from here
 // into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
 constexpr int32_t kWaitingSlots[] = {
-    95, 96, 97, 124, 167, 168, 169, 170, 171, 172, 173, 174,
+    95, 96, 97, 124,
 };
 
 }  // namespace
