@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/kernel.h"
-#include "commands/message_window.h"
+#include "commands/message_block.h"
 #include "core/scene_tables.h"
 #include "media/draw/blit_fast.h"
 
