@@ -64,9 +64,10 @@ int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(
 struct Pictures {
   int32_t window = 0;      // what the event shows
   int32_t layer = 0;       // the text layer: the glyphs of the page so far, over black
-  int32_t background = 0;  // behind the text, when the block asks for it
+  int32_t background = 0;  // behind the text, when the block asks for it and the scene has it
   platform::Surface* work = nullptr;
   int32_t w = 0, h = 0;
+  int32_t backgroundW = 0, backgroundH = 0;  // as much of the cell as the background covers
 
   bool Ready() const { return window != 0 && layer != 0 && work != nullptr; }
 };
@@ -76,6 +77,8 @@ Pictures FindPictures(const ObjectRecord& r, bool withBackground) {
   p.window = Scene::ImageSprite(r.dBMPID);
   p.layer = LoadedSecondSprite(r.dBMPID);
   if (withBackground && r.dBMPID < INT32_MAX) p.background = LoadedSecondSprite(r.dBMPID + 1);
+  const platform::Surface* background = elDraw::DrawSource(p.background);
+  if (background == nullptr) p.background = 0;  // then the text shows over black
   const platform::Surface* window = elDraw::DrawSource(p.window);
   const platform::Surface* layer = elDraw::DrawSource(p.layer);
   p.work = Engine::workSprite != 0 ? elDraw::ObjectSurface(Engine::workSprite) : nullptr;
@@ -85,13 +88,19 @@ Pictures FindPictures(const ObjectRecord& r, bool withBackground) {
   }
   p.w = std::clamp(r.cellW, 0, std::min({window->width(), layer->width(), p.work->width()}));
   p.h = std::clamp(r.cellH, 0, std::min({window->height(), layer->height(), p.work->height()}));
+  p.backgroundW = background ? std::min(p.w, background->width()) : 0;
+  p.backgroundH = background ? std::min(p.h, background->height()) : 0;
   return p;
+}
+
+void LayBackground(const Pictures& p) {
+  if (p.background != 0) elDraw::BltOpaqueToObject(p.window, 0, 0, p.background, 0, 0, p.backgroundW, p.backgroundH);
 }
 
 // Lays the text area of the layer onto the window image, over the background when there is one.
 void Compose(const ObjectRecord& r, const Pictures& p, bool withBackground) {
   if (!p.Ready()) return;
-  if (withBackground) elDraw::BltOpaqueToObject(p.window, 0, 0, p.background, 0, 0, p.w, p.h);
+  if (withBackground) LayBackground(p);
   const int32_t x1 = std::clamp(r.cHitX1, 0, p.w), y1 = std::clamp(r.cHitY1, 0, p.h);
   const int32_t x2 = std::clamp(r.cHitX2, 0, p.w), y2 = std::clamp(r.cHitY2, 0, p.h);
   elDraw::BltKeyedToObject(p.window, x1, y1, p.layer, x1, y1, x2, y2);
@@ -103,7 +112,7 @@ void Scroll(const ObjectRecord& r, const Pictures& p, int32_t step, bool withBac
   const int32_t x1 = std::clamp(r.cHitX1, 0, p.w), y1 = std::clamp(r.cHitY1, 0, p.h);
   elDraw::BltOpaqueToObject(p.layer, x1, y1, p.layer, x1, ClampToInt(int64_t{y1} + step), p.w, p.h);
   if (withBackground) {
-    elDraw::BltOpaqueToObject(p.window, 0, 0, p.background, 0, 0, p.w, p.h);
+    LayBackground(p);
     elDraw::BltKeyedToObject(p.window, 0, 0, p.layer, 0, 0, p.w, p.h);
   } else {
     elDraw::BltOpaqueToObject(p.window, 0, 0, p.layer, 0, 0, p.w, p.h);

@@ -727,6 +727,21 @@ TEST_F(MessageWindowTest, BackgroundBehindTheText) {
   EXPECT_EQ(probe::get(*window, 2, 1), kWhite);
   EXPECT_EQ(probe::get(*window, 5, 1), 0x000080u);
   EXPECT_EQ(probe::get(*window, 60, 46), 0x000080u);  // the whole image, not only the text area
+
+  // A background smaller than the cell covers what it can; a scene without the next image shows the
+  // text over the cleared window.
+  AddSprite(kBackgroundSlot, 16, 8);
+  probe::fillAll(*elDraw::ObjectSurface(kBackgroundSlot), 0x000080);
+  Restart();
+  Call();
+  EXPECT_EQ(probe::get(*window, 15, 7), 0x000080u);
+  EXPECT_EQ(probe::get(*window, 16, 7), 0u);
+  EXPECT_EQ(probe::get(*window, 2, 1), kWhite);
+  Scene::ImageTable[3] = 0;
+  Restart();
+  Call();
+  EXPECT_EQ(probe::get(*window, 5, 1), 0u);
+  EXPECT_EQ(probe::get(*window, 2, 1), kWhite);
 }
 
 TEST_F(MessageWindowTest, SizesAndPositionsFromTheScriptAreKeptInside) {
