@@ -193,6 +193,14 @@ TEST_F(MessageWindowTest, LinesWrapAndEveryLineBreakEndsTheCall) {
   EXPECT_EQ(V(MB::revealPos), 8);
   // Each call laid only the text area onto the image; the first line is still there.
   EXPECT_EQ(Row(*window, 1, 16), "..###.###.......");
+
+  // Size 0 is 24: lines 26 + the gap apart.
+  Texts({"A\r\nB"});
+  Restart();
+  SetBlock(MB::size, 0);
+  SetBlock(MB::lineGap, 3);
+  Call();
+  ExpectPen(2, 30);
 }
 
 TEST_F(MessageWindowTest, RevealPaceAndTypeDelay) {
@@ -558,6 +566,7 @@ TEST_F(MessageWindowTest, ChoicesAndTheirResults) {
     bool up, down, left, right;
     int32_t inputs;
     int32_t choice, textVar, retVal;
+    bool z = false;
   } steps[] = {
       {false, false, false, false, 3, 0, 7, 0},  // nothing changed: the value of choice 0
       {false, true, false, false, 3, 2, 0, 1},   // down: choice 2, whose value is the text shown
@@ -573,6 +582,8 @@ TEST_F(MessageWindowTest, ChoicesAndTheirResults) {
       {true, false, true, false, 1, 2, 0, 1},    // up with bit 0 (left still held changes the bits)
       {false, false, false, false, 0, 2, 0, 1},
       {false, true, false, false, 0, 2, 0, 1},   // no input bits: nothing moves
+      {false, true, false, false, 1, 2, 0, 0},
+      {false, true, false, false, 1, 5, 9, 1, true},  // another button while down is held: moves again
   };
   int k = 0;
   for (const Step& s : steps) {
@@ -581,6 +592,7 @@ TEST_F(MessageWindowTest, ChoicesAndTheirResults) {
     Engine::sKArwD = s.down;
     Engine::sKArwL = s.left;
     Engine::sKArwR = s.right;
+    Engine::sKey_Z = s.z;
     R(1).cRetVal = 55;
     Call(R(1).b[10], kTextVar, s.inputs);
     EXPECT_EQ(V(MB::choice), s.choice);
@@ -588,13 +600,14 @@ TEST_F(MessageWindowTest, ChoicesAndTheirResults) {
     EXPECT_EQ(R(1).cRetVal, s.retVal);
     EXPECT_EQ(V(MB::state), 4);
   }
-  EXPECT_EQ(V(MB::choiceX), 10);
+  EXPECT_EQ(V(MB::choiceX), 18);
   EXPECT_EQ(V(MB::choiceY), 1);
 
   // Choice 0's value 7 is a string of the scene, choice 5's value 9 too; a value of no string still
   // leaves the window choosing.
   SetBlock(MB::choiceValues + 2, 500);
-  Engine::sKArwU = Engine::sKArwD = Engine::sKArwL = Engine::sKArwR = false;
+  SetBlock(MB::choice, 2);
+  Engine::sKArwU = Engine::sKArwD = Engine::sKArwL = Engine::sKArwR = Engine::sKey_Z = false;
   Call(R(1).b[10], kTextVar, 3);
   EXPECT_EQ(R(1).b[10], 500);
   Engine::sKArwD = true;
