@@ -6,6 +6,7 @@
 #include "commands/message_block.h"
 #include "core/scene_tables.h"
 #include "media/draw/blit_fast.h"
+#include "media/draw/sprites.h"
 
 namespace Cmd {
 
@@ -173,8 +174,10 @@ bool Picture(MessageCall& c) {
       return true;
     }
     const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    elDraw::BltKeyed(clamp(c.penX), clamp(c.penY), Scene::ImageSprite(e->dBMPID), e->dDrawX1, e->dDrawY1, e->dDrawX2,
-                     e->dDrawY2);
+    // An event without a picture of the scene takes its room on the line all the same.
+    const int32_t picture = Scene::ImageSprite(e->dBMPID);
+    if (elDraw::DrawSource(picture) != nullptr)
+      elDraw::BltKeyed(clamp(c.penX), clamp(c.penY), picture, e->dDrawX1, e->dDrawY1, e->dDrawX2, e->dDrawY2);
     c.penX += e->cellW;
   }
   c.pos += 2 + n.digits;

@@ -723,6 +723,17 @@ TEST_F(MessageWindowTest, PicturesOfOtherEvents) {
   EXPECT_EQ(V(MB::revealPos), 9);
   Call();
   EXPECT_EQ(probe::get(*window, 2, 11), 0x00AA00u);
+  // An event whose picture the scene does not have takes its room and draws nothing (not even what
+  // sprite slot 0 holds).
+  AddSprite(0, 16, 16);
+  probe::fillAll(*elDraw::ObjectSurface(0), 0x0000AA);
+  R(3).dBMPID = 7;
+  Texts({"A%e3B"});
+  Restart();
+  Call();
+  EXPECT_EQ(V(MB::penX), 16);
+  EXPECT_EQ(probe::get(*window, 6, 1), 0u);
+  elDraw::SpriteTable[0] = elDraw::SpriteSlot{};
   // Numbers that name no event, and no number at all, place nothing.
   for (const char* text : {"A%e8B", "A%e99999999999B", "A%eB"}) {
     Texts({text});
