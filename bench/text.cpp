@@ -104,6 +104,18 @@ void TextBlock32(benchmark::State& state) { Run(state, platform::kFormatX8R8G8B8
 void TextBlock16(benchmark::State& state) { Run(state, platform::kFormat565, false); }
 void TextBlockChanging32(benchmark::State& state) { Run(state, platform::kFormatX8R8G8B8, true); }
 
+template <typename Frame>
+void RunFrames(benchmark::State& state, int warmUps, Frame frame) {
+  for (int k = 0; k < warmUps; ++k) frame();  // every glyph cached
+  const long before = allocations.load();
+  for (auto _ : state) {
+    frame();
+    benchmark::ClobberMemory();
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+
 // The message window: every glyph its own font, colours and text-out.
 void MessageGlyphs32(benchmark::State& state) {
   Scene scene(platform::kFormatX8R8G8B8);
@@ -121,14 +133,7 @@ void MessageGlyphs32(benchmark::State& state) {
       elDraw::ReleaseFont();
     }
   };
-  frame();
-  const long before = allocations.load();
-  for (auto _ : state) {
-    frame();
-    benchmark::ClobberMemory();
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  RunFrames(state, 1, frame);
 }
 
 // ---- The commands, on a scene of one scripted event.
@@ -182,18 +187,6 @@ struct CommandScene {
   static ObjectRecord& Self() { return Event::EventTable[1].body.obj; }
 };
 
-template <typename Frame>
-void RunFrames(benchmark::State& state, Frame frame) {
-  for (int k = 0; k < 2 * kPerLine * kLines; ++k) frame();  // every glyph cached
-  const long before = allocations.load();
-  for (auto _ : state) {
-    frame();
-    benchmark::ClobberMemory();
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
-}
-
 void MessageWindowFrame32(benchmark::State& state) {
   CommandScene scene(platform::kFormatX8R8G8B8);
   if (!scene.ready) return state.SkipWithError("no event table");
@@ -213,7 +206,7 @@ void MessageWindowFrame32(benchmark::State& state) {
   r.i[MB::red] = r.i[MB::green] = r.i[MB::blue] = 255;
   r.i[MB::glyphStyle] = 1;    // a glyph and its shadow
   r.i[MB::shadowRed] = 16;
-  RunFrames(state, [&] {
+  RunFrames(state, 2 * kPerLine * kLines, [&] {
     if (r.i[MB::state] == 3) r.i[MB::state] = -1;  // the whole window typed: start over
     Script::CommandTable[kOpMessageWindow](1, 0, 0, kBlock, 0);
   });
@@ -234,7 +227,7 @@ void TextWindowFrame32(benchmark::State& state) {
   r.i[Cmd::TextBlock::size] = kCell;
   r.i[Cmd::TextBlock::charsPerStep] = 1000;  // the whole text at once, drawn again every call
   r.i[Cmd::TextBlock::red] = r.i[Cmd::TextBlock::green] = r.i[Cmd::TextBlock::blue] = 255;
-  RunFrames(state, [&] { Script::CommandTable[kOpTextWindow](1, 0, 0, kBlock, 0); });
+  RunFrames(state, 1, [&] { Script::CommandTable[kOpTextWindow](1, 0, 0, kBlock, 0); });
   if (r.i[Cmd::TextBlock::state] != 3) state.SkipWithError("the text window did not show the whole text");
 }
 

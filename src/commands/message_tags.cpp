@@ -289,6 +289,15 @@ void SetWords(int32_t n, int32_t first, const int32_t (&k)[3], int32_t a, int32_
 // The block's owner named by an event operand: the caller below 1.
 ObjectRecord* Owner(int32_t n, int32_t e) { return Script::Record(e < 1 ? n : e); }
 
+// Words k1 and k2 of event e's block at `first` into the caller's variables a1 and a2.
+void CopyTwoWords(int32_t n, int32_t a1, int32_t a2, int32_t e, int32_t first, int32_t k1, int32_t k2) {
+  ObjectRecord* self = Script::Record(n);
+  ObjectRecord* owner = Owner(n, e);
+  if (self == nullptr || owner == nullptr) return;
+  Script::Set(*self, a1, static_cast<float>(BlockWord(*owner, first, k1)));
+  Script::Set(*self, a2, static_cast<float>(BlockWord(*owner, first, k2)));
+}
+
 }  // namespace
 
 void SetMessagePace(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -308,11 +317,7 @@ void SetMessageShadowColor(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_
 }
 
 void GetMessagePen(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-  ObjectRecord* self = Script::Record(n);
-  ObjectRecord* owner = Owner(n, a3);
-  if (self == nullptr || owner == nullptr) return;
-  Script::Set(*self, a1, static_cast<float>(BlockWord(*owner, a4, MB::penX)));
-  Script::Set(*self, a2, static_cast<float>(BlockWord(*owner, a4, MB::penY)));
+  CopyTwoWords(n, a1, a2, a3, a4, MB::penX, MB::penY);
 }
 
 void GetMessageChoice(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
@@ -323,11 +328,7 @@ void GetMessageChoice(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
 }
 
 void GetMessageChoicePos(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-  ObjectRecord* self = Script::Record(n);
-  ObjectRecord* owner = Owner(n, a3);
-  if (self == nullptr || owner == nullptr) return;
-  Script::Set(*self, a1, static_cast<float>(BlockWord(*owner, a4, MB::choiceX)));
-  Script::Set(*self, a2, static_cast<float>(BlockWord(*owner, a4, MB::choiceY)));
+  CopyTwoWords(n, a1, a2, a3, a4, MB::choiceX, MB::choiceY);
 }
 
 }  // namespace Cmd
