@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the demo's pictures (title.png, press.png, sprites.png, tiles.png, clouds.png) into this folder.
+"""Draws the demo's pictures (title.png, press.png, sprites.png, tiles.png, clouds.png, msgwin.png,
+msgbox.png, cursor.png) into this folder.
 
 The PNGs are kept in the tree; run this only to change them. Black (0, 0, 0) is the colour key: the
 demo's scenes key on black, so every picture that is drawn keyed has a black background.
@@ -125,9 +126,35 @@ def clouds():
     write_png('clouds.png', w, h, px)
 
 
+def message():
+    # The dialogue window: its image, black (the message window clears and fills it), and the box that
+    # shows behind the text, a dark blue panel with a light frame; and the choice cursor.
+    w, h = 300, 76
+    write_png('msgwin.png', w, h, [(0, 0, 0)] * (w * h))
+    px = []
+    for y in range(h):
+        for x in range(w):
+            edge = min(x, y, w - 1 - x, h - 1 - y)
+            if edge < 2:
+                px.append((200, 210, 255))
+            elif edge < 3:
+                px.append((40, 48, 120))
+            else:
+                px.append((16, 24 + y // 4, 72 + y // 3))
+    write_png('msgbox.png', w, h, px)
+    cw, ch = 12, 16
+    cur = [(0, 0, 0)] * (cw * ch)
+    for y in range(2, 14):
+        for x in range(1, 11):
+            if abs(y - 8) * 10 <= (10 - x) * 6:
+                cur[y * cw + x] = (255, 230, 60)
+    write_png('cursor.png', cw, ch, cur)
+
+
 if __name__ == '__main__':
     title()
     press()
     sprites()
     tiles()
     clouds()
+    message()

@@ -11,6 +11,8 @@
 #include "commands/event_control.h"
 #include "commands/flow.h"
 #include "commands/input.h"
+#include "commands/message_tags.h"
+#include "commands/message_window.h"
 #include "commands/motion.h"
 #include "commands/movement.h"
 #include "commands/music.h"
@@ -202,6 +204,14 @@ constexpr Slot kCommands[] = {
     {164, Cmd::ScanKeys},
     {165, Cmd::JumpIfKeyDown},
     {166, Cmd::MapPadButton},
+    {167, Cmd::MessageWindow},
+    {168, Cmd::SetMessagePace},
+    {169, Cmd::SetMessageSizes},
+    {170, Cmd::SetMessageScroll},
+    {171, Cmd::SetMessageShadowColor},
+    {172, Cmd::GetMessagePen},
+    {173, Cmd::GetMessageChoice},
+    {174, Cmd::GetMessageChoicePos},
     {175, Cmd::HitTestRect},
     {176, Cmd::WriteSaveVar},
     {177, Cmd::ActivateInEventArea},
@@ -272,22 +282,14 @@ constexpr Slot kCommands[] = {
     {242, Cmd::SetRawButtonMap},
 };
 
-// The one list of opcodes whose command is still to come. A command that lands moves from here
-// into kCommands; the command-table test checks that the two lists cover 1..242 exactly once.
-constexpr int32_t kWaitingSlots[] = {
-    167, 168, 169, 170, 171, 172, 173, 174,
-};
 
 }  // namespace
 
 void BuildCommandTable() {
   CommandTable.fill(Dispatch::NoOp);
   for (const Slot& s : kCommands) CommandTable[s.opcode] = s.command;
-  for (int32_t op : kWaitingSlots) CommandTable[op] = Dispatch::NoOp;
   // Without a sound output at start-up, wave sounds are skipped for the whole run.
   if (elSound::soundState.ready == 0) CommandTable[13] = Dispatch::NoOp;
 }
-
-std::span<const int32_t> WaitingSlots() { return kWaitingSlots; }
 
 }  // namespace Script

@@ -25,33 +25,13 @@ namespace {
 constexpr std::string_view kMoreMarker = "\x81\xA5";  // the down-pointing triangle in Shift-JIS
 constexpr uint32_t kShadowColor = 0x101010;          // near black, so the image path's key keeps it
 
-// Word k of the block at `first`; a slot past the variable range reads 0 and drops writes.
+// The slot of word k of the block at `first`; -1 (no variable) past the range.
 int32_t BlockSlot(int32_t first, int32_t k) {
   const int64_t slot = int64_t{first} + k;
   return slot >= 0 && slot <= INT32_MAX ? static_cast<int32_t>(slot) : -1;
 }
-int32_t Word(ObjectRecord& r, int32_t first, int32_t k) { return Script::GetInt(r, BlockSlot(first, k)); }
-void SetWord(ObjectRecord& r, int32_t first, int32_t k, int64_t v) {
-  Script::Set(r, BlockSlot(first, k), static_cast<float>(v));
-}
 
 int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
-  return static_cast<uint32_t>(r & 0xFF) | static_cast<uint32_t>(g & 0xFF) << 8 |
-         static_cast<uint32_t>(b & 0xFF) << 16;
-}
-
-struct Font {
-  int32_t face, size, escapement, bold, italic, underline;
-};
-
-void MakeFont(const Font& f) {
-  if (const char* name = Scene::FontNameOf(f.face))
-    elDraw::CreateFontByName(name, f.size, f.escapement, f.bold, f.italic, f.underline);
-  else
-    elDraw::CreateFontByKind(f.face, f.size, f.escapement, f.bold, f.italic, f.underline);
-}
 
 // What one call reveals of the page.
 struct Reveal {
@@ -118,39 +98,28 @@ void CleanVisible(std::string& s) {
 std::string visible;
 
 // Draws the text in the box, with its shadow first when asked.
-void DrawPass(const Font& font, uint32_t color, bool shadow, int64_t left, int64_t top, int64_t right,
+void DrawPass(const TextFont& font, uint32_t color, bool shadow, int64_t left, int64_t top, int64_t right,
               int64_t bottom, std::string_view text, int32_t alignment) {
   if (shadow) {
-    MakeFont(font);
+    MakeTextFont(font);
     elDraw::SetTextColors(kShadowColor, 0, 1);
     elDraw::DrawText(ClampToInt(left + 1), ClampToInt(top + 1), ClampToInt(right + 1), ClampToInt(bottom + 1), text,
                      alignment);
     elDraw::ReleaseFont();
   }
-  MakeFont(font);
+  MakeTextFont(font);
   elDraw::SetTextColors(color, 0, 1);
   elDraw::DrawText(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom), text, alignment);
   elDraw::ReleaseFont();
-}
-
-// The image's system-memory copy, loaded on first use; 0 when it cannot be had.
-int32_t UntouchedPicture(int32_t image) {
-  if (int32_t second = Scene::ImageSecondSprite(image)) return second;
-  const Scene::ImageFlatRecord* flat = Scene::ImageFlat(image);
-  const SceneResource* record = flat ? Scene::Resource(flat->recordIndex) : nullptr;
-  if (record == nullptr) return 0;
-  const int32_t slot = elDraw::LoadObject(Scene::ResourceName(*record), 1);
-  Scene::ImageTable[Scene::ImageTable.size() / 2 + static_cast<size_t>(image)] = slot;
-  return slot;
 }
 
 // Words k, k + 1 and k + 2 of the block at `first` from three literal operands.
 void SetThreeWords(int32_t n, int32_t first, int32_t k, int32_t a, int32_t b, int32_t c) {
   ObjectRecord* self = Script::Record(n);
   if (self == nullptr) return;
-  SetWord(*self, first, k, a);
-  SetWord(*self, first, k + 1, b);
-  SetWord(*self, first, k + 2, c);
+  SetBlockWord(*self, first, k, a);
+  SetBlockWord(*self, first, k + 1, b);
+  SetBlockWord(*self, first, k + 2, c);
 }
 
 void Window(int32_t n, int32_t a1, int32_t a2, int32_t b, bool shadow) {
@@ -165,45 +134,45 @@ void Window(int32_t n, int32_t a1, int32_t a2, int32_t b, bool shadow) {
 
   // A block the script left inconsistent is brought back inside the string.
   int64_t reveal = 0, pageStart = 0;
-  if (id == Word(r, b, TextBlock::textId) && Word(r, b, TextBlock::state) != -1) {
-    pageStart = std::clamp<int64_t>(Word(r, b, TextBlock::pageStart), 0, length);
-    reveal = std::clamp<int64_t>(Word(r, b, TextBlock::revealPos), pageStart, length);
+  if (id == BlockWord(r, b, TextBlock::textId) && BlockWord(r, b, TextBlock::state) != -1) {
+    pageStart = std::clamp<int64_t>(BlockWord(r, b, TextBlock::pageStart), 0, length);
+    reveal = std::clamp<int64_t>(BlockWord(r, b, TextBlock::revealPos), pageStart, length);
   } else {
-    SetWord(r, b, TextBlock::state, 0);
+    SetBlockWord(r, b, TextBlock::state, 0);
   }
 
-  const int64_t step = std::max(Word(r, b, TextBlock::charsPerStep), 1);
-  Font font{Word(r, b, TextBlock::face), Word(r, b, TextBlock::size), 0, 0, 0, 0};
+  const int64_t step = std::max(BlockWord(r, b, TextBlock::charsPerStep), 1);
+  TextFont font{BlockWord(r, b, TextBlock::face), BlockWord(r, b, TextBlock::size), 0, 0, 0, 0};
   if (font.size == 0) font.size = kDefaultTextSize;
   font.size = std::clamp(font.size, 1, platform::kMaxFontHeight);
 
-  int64_t lines = Word(r, b, TextBlock::linesPerPage);
+  int64_t lines = BlockWord(r, b, TextBlock::linesPerPage);
   if (lines == 0) {
     const int64_t avail = int64_t{r.cHitY2} - r.cHitY1 + 1;
     if (avail < font.size) return;
     lines = avail / font.size;
-    SetWord(r, b, TextBlock::linesPerPage, lines);
+    SetBlockWord(r, b, TextBlock::linesPerPage, lines);
   }
   const int64_t maxHeight = lines * font.size;
 
-  font.bold = Word(r, b, TextBlock::bold);
-  font.italic = Word(r, b, TextBlock::italic);
-  font.underline = Word(r, b, TextBlock::underline);
+  font.bold = BlockWord(r, b, TextBlock::bold);
+  font.italic = BlockWord(r, b, TextBlock::italic);
+  font.underline = BlockWord(r, b, TextBlock::underline);
   const uint32_t color =
-      Rgb(Word(r, b, TextBlock::red), Word(r, b, TextBlock::green), Word(r, b, TextBlock::blue));
-  font.escapement = Word(r, b, TextBlock::escapement);
-  const int32_t alignment = Word(r, b, TextBlock::alignment);
-  const bool marker = Word(r, b, TextBlock::moreMarker) != 0;
+      TextColorRef(BlockWord(r, b, TextBlock::red), BlockWord(r, b, TextBlock::green), BlockWord(r, b, TextBlock::blue));
+  font.escapement = BlockWord(r, b, TextBlock::escapement);
+  const int32_t alignment = BlockWord(r, b, TextBlock::alignment);
+  const bool marker = BlockWord(r, b, TextBlock::moreMarker) != 0;
 
   const std::string_view page = text.substr(static_cast<size_t>(pageStart));
   const Reveal got = RevealPage(page, static_cast<size_t>(reveal - pageStart), step);
-  if (got.state >= 0) SetWord(r, b, TextBlock::state, got.state);
+  if (got.state >= 0) SetBlockWord(r, b, TextBlock::state, got.state);
   if (got.pageEnded) {
     pageStart += static_cast<int64_t>(got.nextPage);
-    SetWord(r, b, TextBlock::pageStart, pageStart);
+    SetBlockWord(r, b, TextBlock::pageStart, pageStart);
   }
-  SetWord(r, b, TextBlock::revealPos, pageStart + static_cast<int64_t>(got.reached));
-  SetWord(r, b, TextBlock::textId, id);
+  SetBlockWord(r, b, TextBlock::revealPos, pageStart + static_cast<int64_t>(got.reached));
+  SetBlockWord(r, b, TextBlock::textId, id);
 
   visible.assign(page.substr(0, got.cut));
   if (got.stop && marker) visible += kMoreMarker;
@@ -213,7 +182,7 @@ void Window(int32_t n, int32_t a1, int32_t a2, int32_t b, bool shadow) {
   // always fits, so this ends. Past a page end the page start already is the next page's, which the
   // old page's scrolling must not move.
   const int64_t left = r.cHitX1, top = r.cHitY1, right = int64_t{r.cHitX2} + 1, bottom = int64_t{r.cHitY2} + 1;
-  MakeFont(font);
+  MakeTextFont(font);
   size_t first = 0;
   while (first < visible.size()) {
     const std::string_view shown = std::string_view(visible).substr(first);
@@ -226,7 +195,7 @@ void Window(int32_t n, int32_t a1, int32_t a2, int32_t b, bool shadow) {
     if (!got.pageEnded) pageStart += static_cast<int64_t>(skip);
   }
   elDraw::ReleaseFont();
-  SetWord(r, b, TextBlock::pageStart, pageStart);
+  SetBlockWord(r, b, TextBlock::pageStart, pageStart);
 
   const std::string_view shown = std::string_view(visible).substr(first);
   if (r.dBMPID < 0) {
@@ -242,7 +211,7 @@ void Window(int32_t n, int32_t a1, int32_t a2, int32_t b, bool shadow) {
   platform::Surface* work = Engine::workSprite != 0 ? elDraw::ObjectSurface(Engine::workSprite) : nullptr;
   const platform::Surface* pictureSurface = elDraw::DrawSource(picture);
   if (work == nullptr || pictureSurface == nullptr) return;
-  const int32_t untouched = UntouchedPicture(r.dBMPID);
+  const int32_t untouched = LoadedSecondSprite(r.dBMPID);
   const int32_t w = std::clamp(r.cellW, 0, std::min(work->width(), pictureSurface->width()));
   const int32_t h = std::clamp(r.cellH, 0, std::min(work->height(), pictureSurface->height()));
   Script::ChargePixels(3 * int64_t{w} * h);
@@ -257,17 +226,44 @@ void Window(int32_t n, int32_t a1, int32_t a2, int32_t b, bool shadow) {
 
 }  // namespace
 
+int32_t BlockWord(ObjectRecord& r, int32_t first, int32_t k) { return Script::GetInt(r, BlockSlot(first, k)); }
+void SetBlockWord(ObjectRecord& r, int32_t first, int32_t k, int64_t v) {
+  Script::Set(r, BlockSlot(first, k), static_cast<float>(v));
+}
+
+uint32_t TextColorRef(int32_t red, int32_t green, int32_t blue) {
+  return static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
+         static_cast<uint32_t>(blue & 0xFF) << 16;
+}
+
+void MakeTextFont(const TextFont& f) {
+  if (const char* name = Scene::FontNameOf(f.face))
+    elDraw::CreateFontByName(name, f.size, f.escapement, f.bold, f.italic, f.underline);
+  else
+    elDraw::CreateFontByKind(f.face, f.size, f.escapement, f.bold, f.italic, f.underline);
+}
+
+int32_t LoadedSecondSprite(int32_t image) {
+  if (int32_t second = Scene::ImageSecondSprite(image)) return second;
+  const Scene::ImageFlatRecord* flat = Scene::ImageFlat(image);
+  const SceneResource* record = flat ? Scene::Resource(flat->recordIndex) : nullptr;
+  if (record == nullptr) return 0;
+  const int32_t slot = elDraw::LoadObject(Scene::ResourceName(*record), 1);
+  Scene::ImageTable[Scene::ImageTable.size() / 2 + static_cast<size_t>(image)] = slot;
+  return slot;
+}
+
 void TextWindow(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) { Window(n, a1, a2, a3, false); }
 void TextWindowShadow(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) { Window(n, a1, a2, a3, true); }
 
 void SetTextFont(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   ObjectRecord* self = Script::Record(n);
   if (self == nullptr) return;
-  SetWord(*self, a1, TextBlock::face, a2);
-  SetWord(*self, a1, TextBlock::size, a3 == 0 ? kDefaultTextSize : a3);
-  SetWord(*self, a1, TextBlock::bold, a4 & 1);
-  SetWord(*self, a1, TextBlock::italic, a4 >> 1 & 1);
-  SetWord(*self, a1, TextBlock::underline, a4 >> 2 & 1);
+  SetBlockWord(*self, a1, TextBlock::face, a2);
+  SetBlockWord(*self, a1, TextBlock::size, a3 == 0 ? kDefaultTextSize : a3);
+  SetBlockWord(*self, a1, TextBlock::bold, a4 & 1);
+  SetBlockWord(*self, a1, TextBlock::italic, a4 >> 1 & 1);
+  SetBlockWord(*self, a1, TextBlock::underline, a4 >> 2 & 1);
 }
 
 void SetTextColor(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {

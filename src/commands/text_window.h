@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/event_record.h"
+
 namespace Cmd {
 
 // Offsets of the 17 words of a text window's block, from its first slot.
@@ -33,6 +35,26 @@ inline constexpr int32_t words = 17;
 }  // namespace TextBlock
 
 inline constexpr int32_t kDefaultTextSize = 24;
+
+// ---- Shared by the text windows and the message window.
+
+// Word k of a block of script variables starting at slot `first`: a slot past the variable range
+// reads 0 and drops writes.
+int32_t BlockWord(ObjectRecord& r, int32_t first, int32_t k);
+void SetBlockWord(ObjectRecord& r, int32_t first, int32_t k, int64_t v);
+// A colour of three components as the text colours take it: the low byte of each.
+uint32_t TextColorRef(int32_t red, int32_t green, int32_t blue);
+
+struct TextFont {
+  int32_t face, size, escapement, bold, italic, underline;
+};
+// Makes the current font: a scene font name's index names that face, any other value is a built-in
+// face kind.
+void MakeTextFont(const TextFont& f);
+
+// The second sprite of the scene's image, loaded from the image's file on first use and kept in the
+// image table; 0 when it cannot be had.
+int32_t LoadedSecondSprite(int32_t image);
 
 // A1 text index (when A2 is 0), A2 variable slot holding the text index, A3 the block's first slot.
 void TextWindow(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4);        // 130

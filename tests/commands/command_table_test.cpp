@@ -34,28 +34,16 @@ constexpr CommandFn kNoOp = Dispatch::NoOp;
 
 }  // namespace
 
-// Every slot but 0 and the waiting ones holds its own command; waiting slots run as no operation.
-TEST(CommandTable, EverySlotNotWaitingHoldsItsOwnCommand) {
+// Every slot but 0 holds its own command.
+TEST(CommandTable, EverySlotHoldsItsOwnCommand) {
   elSound::soundState.ready = 1;  // the wave-sound command needs the sound output
   Script::BuildCommandTable();
   elSound::soundState.ready = 0;
-  const auto waiting = Script::WaitingSlots();
-  EXPECT_TRUE(std::is_sorted(waiting.begin(), waiting.end()));
-  EXPECT_TRUE(std::adjacent_find(waiting.begin(), waiting.end()) == waiting.end());
   EXPECT_EQ(Script::CommandTable[0], kNoOp);
   std::set<CommandFn> seen;
   for (int32_t op = 1; op < Script::kCommandCount; ++op) {
-    const bool isWaiting = std::binary_search(waiting.begin(), waiting.end(), op);
-    if (isWaiting) {
-      EXPECT_EQ(Script::CommandTable[op], kNoOp) << op;
-    } else {
-      EXPECT_NE(Script::CommandTable[op], kNoOp) << op;
-      EXPECT_TRUE(seen.insert(Script::CommandTable[op]).second) << op << " shares its handler";
-    }
-  }
-  for (int32_t op : waiting) {
-    EXPECT_GE(op, 1);
-    EXPECT_LT(op, Script::kCommandCount);
+    EXPECT_NE(Script::CommandTable[op], kNoOp) << op;
+    EXPECT_TRUE(seen.insert(Script::CommandTable[op]).second) << op << " shares its handler";
   }
 }
 

@@ -119,6 +119,41 @@ line ev1.dat 2 0 JumpIfNotEqual 676 0 100 2
 line ev1.dat 2 1 SetVar 78 0 100
 )";
 
+// A message window over the whole 64 x 48 screen: its first page "AB" in white, and after a page end
+// "CD" in red. Space writes 0 into the window's state, which turns the page.
+constexpr const char* kMessageGame = R"(
+setting title "Message"
+setting width 64
+setting height 48
+scene 1 image "win.png"
+scene 1 text "msg.txt"
+scene 1 events "ev1.dat"
+text msg.txt "AB%p%crCD"
+view ev1.dat 0 0 64 48 key 0 0 0 0
+event ev1.dat 0 state active kind sprite
+field ev1.dat 0 dLayer -1
+field ev1.dat 0 dBMPID 0
+field ev1.dat 0 dDrawFn 1
+field ev1.dat 0 initSrcX2 64
+field ev1.dat 0 initSrcY2 48
+field ev1.dat 0 cellW 64
+field ev1.dat 0 cellH 48
+field ev1.dat 0 cHitX1 2
+field ev1.dat 0 cHitY1 2
+field ev1.dat 0 cHitX2 62
+field ev1.dat 0 cHitY2 40
+field ev1.dat 0 i4 100
+field ev1.dat 0 i7 16
+field ev1.dat 0 i11 255
+field ev1.dat 0 i12 255
+field ev1.dat 0 i13 255
+field ev1.dat 0 motionMode 1
+field ev1.dat 0 programEvent 1
+line ev1.dat 1 0 MessageWindow 0 0 200 0
+line ev1.dat 1 1 JumpIfNotEqual 674 0 100 3
+line ev1.dat 1 2 SetVar 200 0 0
+)";
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
@@ -287,6 +322,46 @@ TEST_F(TovekRun, CursorIsPlacedAndConfinedInGamePixels) {
     ASSERT_TRUE(p.has_value()) << c.frame;
     EXPECT_TRUE(ShowsPictureAt(*p, c.x, c.y)) << "frame " << c.frame;
   }
+}
+
+// The window shows its first page, and turns to the next on the scripted Space: white text before,
+// red text after, each page alone on a cleared window.
+TEST_F(TovekRun, MessageWindowPagesOnAKey) {
+  BuildGame(kMessageGame);
+  const std::vector<uint8_t> png = testimg::Png(64, 48, false, [](int, int) { return 0u; });
+  std::ofstream(dir / "game" / "win.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  const Environment settings = {Script("40 down Space\n42 up Space\n"),
+                                {"TOVEK_HEADLESS_FRAMES", "39,40,45"},
+                                {"TOVEK_HEADLESS_QUIT_AFTER", "45"}};
+  ASSERT_EQ(Run(kWindowed, settings), 0) << Output();
+  struct Count {
+    int white = 0, red = 0, other = 0, outside = 0;
+  };
+  const auto count = [&](int frame) {
+    Count c;
+    const std::optional<Picture> p = ReadPng(Frame(frame));
+    if (!p || p->width != 64 || p->height != 48) return c;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint32_t v = p->At(x, y);
+        const int r = v >> 16 & 0xFF, g = v >> 8 & 0xFF, b = v & 0xFF;
+        if (v == 0) continue;
+        if (x < 2 || y < 2 || x >= 62 || y >= 40) ++c.outside;
+        if (r > 240 && g > 240 && b > 240) ++c.white;
+        else if (r > 240 && g < 40 && b < 40) ++c.red;
+        else ++c.other;
+      }
+    return c;
+  };
+  for (int frame : {39, 40}) {
+    const Count c = count(frame);
+    EXPECT_GT(c.white, 20) << "frame " << frame;
+    EXPECT_EQ(c.red + c.other + c.outside, 0) << "frame " << frame;
+  }
+  const Count after = count(45);
+  EXPECT_GT(after.red, 20);
+  EXPECT_EQ(after.white + after.other + after.outside, 0);
 }
 
 TEST_F(TovekRun, MissingSceneFileEndsWithItsMessageAndNoWindow) {

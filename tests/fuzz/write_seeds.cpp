@@ -144,6 +144,16 @@ void WriteSeeds() {
   Seed("text", "game.txt", GameFile(fuzz::kTextFile));
   Seed("text", "inverted.txt", gamedata::writeTextFile({{"one", "two"}, "tail", true}));
 
+  // Four bytes of window settings, then the string.
+  const auto message = [](std::string_view settings, std::string_view text) {
+    Bytes b(settings.begin(), settings.end());
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+  };
+  Seed("message", "tags.txt", message("\x05\x10\x28\x30", "AB%t3%cr\x8a\xbf%s%b5=7%g2%fl\x8e\x9a%fmC\r\nD%e3%p%3:12E%?"));
+  Seed("message", "jumps.txt", message("\x21\x02\x10\x10", "%ib5:2:1X%j2\x83\x5c%%p\x88"));
+  Seed("message", "scroll.txt", message("\xc0\x40\x3f\x4c", "A\r\nB\r\nC\r\nD\tE%0F%1:1G%?"));
+
   const Bytes early = EngineSave(1), later = EngineSave(6);
   Seed("save", "first-frame.sav", early);
   Seed("save", "sixth-frame.sav", later);
