@@ -20,6 +20,7 @@
 #include "media/draw/display.h"
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
+#include "media/music/media_pool.h"
 #include "media/music/tune_library.h"
 #include "media/sound/scene_sounds.h"
 #include "media/sound/sounds.h"
@@ -51,6 +52,7 @@ void ConnectEngine() {
     inputActive = active;
     elSystem::Activate(active);
     elSound::Activate(active, (windowFlags & kWindowFlagNoStop) != 0);
+    elMedia::Activate(active);
   });
   Dispatch::SetIfEmpty(w.resetFrameClock, +[] { loopClock = Now(); });
   Dispatch::SetIfEmpty(w.repaint, +[] { elDraw::Repaint(); });
@@ -79,8 +81,17 @@ void ConnectEngine() {
     // combinations reach the key handler once the display is up.
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
-  Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
-  Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
+  // The media players play into the sound output: they stop before it closes.
+  Dispatch::SetIfEmpty(deviceReleases.sound, +[] {
+    elMedia::Release();
+    elSound::Release();
+  });
+  Dispatch::SetIfEmpty(frameHooks.soundNotices, +[] {
+    elSound::ReadNotices();
+    // The media players' news reaches their event pump as a window message, as from the desktop's own.
+    if (elMedia::EventsWaiting()) PostMessage(platform::WindowMessageKind::AppNotice, platform::NoticeMediaEvent);
+  });
+  Dispatch::SetIfEmpty(w.pumpMediaEvents, elMedia::PumpEvents);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
     if (platform::Window* window = platform::services().window) window->showCursor(show);
@@ -120,6 +131,7 @@ void ConnectEngine() {
   Event::ConnectParticles();
   elDraw::Connect();
   elSound::Connect();
+  elMedia::Connect();
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();

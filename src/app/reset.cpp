@@ -25,6 +25,7 @@
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
+#include "media/music/media_pool.h"
 #include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
 #include "media/text/fonts.h"
@@ -37,6 +38,7 @@ void ResetAll() {
   Scene::Release();
   Scene::ReleaseSceneFile();
   Event::FreeParticles();
+  elMedia::ResetMedia();
   elSound::Release();
   elDraw::Release();
 

@@ -1,6 +1,7 @@
-// The sound commands: the scene's wave sounds and the Ogg-stream entries of its audio table. They only
-// choose the sound and forward to the sound layer; like every command they run on every frame while
-// their line runs, so a stream's play refills its buffer each frame.
+// The sound commands: the scene's wave sounds and the Ogg-stream and media-file entries of its audio
+// table. They only choose the sound and forward to the sound layer or the media-player pool; like every
+// command they run on every frame while their line runs, so a stream's play refills its buffer each
+// frame, and a media file's play leaves an instance that already plays alone.
 #pragma once
 
 #include <cstdint>

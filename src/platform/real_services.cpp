@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dl_libraries.h"
+#include "platform/ffmpeg_media.h"
 #include "platform/freetype_text.h"
 #include "platform/headless_services.h"
 #include "platform/input.h"
@@ -42,12 +43,12 @@ Services realServices() {
   const std::string_view name = chosen != nullptr ? chosen : "";
   if (name == "headless") {
     HeadlessBackend& h = headless(clock);
-    return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText()};
+    return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText(), &ffmpegMedia()};
   }
   if (!name.empty() && name != "sdl") problem() = "TOVEK_PLATFORM: \"" + std::string(name) + "\" is not a platform (sdl or headless)";
   static SdlMessageBoxes boxes;
   static SdlAudio audio(clock);
-  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText()};
+  return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText(), &ffmpegMedia()};
 }
 
 const std::string& servicesProblem() {

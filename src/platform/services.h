@@ -14,6 +14,7 @@ class Window;
 class Input;
 class AudioOutput;
 class Text;
+class MediaFiles;
 
 struct Services {
   Files* files = nullptr;           // game-data names, whole-file reads, atomic replace
@@ -24,6 +25,7 @@ struct Services {
   Input* input = nullptr;           // keyboard and game pads as buffered events
   AudioOutput* audio = nullptr;     // sound buffers, their mixing and end-of-play notices
   Text* text = nullptr;             // installed faces, fonts by face and height, their glyphs
+  MediaFiles* media = nullptr;      // media files opened for their audio, decoded to the output's PCM
 };
 
 // The set in use. Starts as the real implementations.
