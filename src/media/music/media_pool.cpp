@@ -27,9 +27,20 @@ int64_t PartOf(int64_t duration, int32_t position) {
   return duration / kSeekScale * position + duration % kSeekScale * position / kSeekScale;
 }
 
+// A name with a ".." component.
+bool LeavesFolder(std::string_view n) {
+  size_t from = 0;
+  while (from <= n.size()) {
+    const size_t to = std::min(n.find_first_of("\\/", from), n.size());
+    if (n.substr(from, to - from) == "..") return true;
+    from = to + 1;
+  }
+  return false;
+}
+
 // The file a game-data name means: in the program folder. A name that starts with a drive letter
-// ("C:\...") is taken from the program folder too, drive and leading separators dropped, so that game
-// data reaches no file outside the game.
+// ("C:\...") would name a file anywhere on the machine; it is looked up in the program folder instead,
+// drive and leading separators dropped, and refused when it climbs out of it.
 std::optional<std::string> HostPath(const char* name) {
   platform::Files* files = platform::services().files;
   if (files == nullptr || name == nullptr) return std::nullopt;
@@ -37,8 +48,8 @@ std::optional<std::string> HostPath(const char* name) {
   if (n.size() >= 2 && n[1] == ':') {
     n.remove_prefix(2);
     while (!n.empty() && (n.front() == '\\' || n.front() == '/')) n.remove_prefix(1);
+    if (n.empty() || LeavesFolder(n)) return std::nullopt;
   }
-  if (n.empty()) return std::nullopt;
   return files->resolve(elDraw::MediaName(n));
 }
 
