@@ -47,6 +47,11 @@ class FfmpegDecoder final : public MediaDecoder {
       avformat_close_input(&format_);
       return true;
     }
+    // The audio stream's own length is counted in its samples: finer than the file's microseconds.
+    const AVStream* s = format_->streams[stream_];
+    if (s->duration != AV_NOPTS_VALUE && s->duration > 0) {
+      duration_ = av_rescale_q(s->duration, s->time_base, AVRational{1, static_cast<int>(kMediaUnitsPerSecond)});
+    }
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
       if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     }
@@ -85,6 +90,7 @@ class FfmpegDecoder final : public MediaDecoder {
   }
 
   int32_t decode(int16_t* out, int32_t frames) override {
+    if (stream_ < 0) return 0;
     int32_t done = 0;
     while (done < frames) {
       const size_t ready = pending_.size() / 2 - pendingAt_;
