@@ -120,13 +120,19 @@ MediaStreams::Stream MediaStreams::start(MediaFiles& files, AudioOutput* out, Cl
   return next_;
 }
 
-void MediaStreams::setRunning(Stream stream, bool running) {
+template <class T>
+void MediaStreams::change(Stream stream, T Settings::*field, T value) {
   std::lock_guard l(lock_);
   Record* r = findLocked(stream);
-  if (r == nullptr || r->wanted.running == running) return;
-  r->wanted.running = running;
+  if (r == nullptr || r->wanted.*field == value) return;
+  r->wanted.*field = value;
   kick();
 }
+
+void MediaStreams::setRunning(Stream stream, bool running) { change(stream, &Settings::running, running); }
+void MediaStreams::setRate(Stream stream, double rate) { change(stream, &Settings::rate, rate); }
+void MediaStreams::setVolume(Stream stream, int32_t volume) { change(stream, &Settings::volume, volume); }
+void MediaStreams::setPan(Stream stream, int32_t pan) { change(stream, &Settings::pan, pan); }
 
 void MediaStreams::seek(Stream stream, int64_t position) {
   std::lock_guard l(lock_);
@@ -134,30 +140,6 @@ void MediaStreams::seek(Stream stream, int64_t position) {
   if (r == nullptr) return;
   r->seekTo = std::max<int64_t>(position, 0);
   r->seekWanted = true;
-  kick();
-}
-
-void MediaStreams::setRate(Stream stream, double rate) {
-  std::lock_guard l(lock_);
-  Record* r = findLocked(stream);
-  if (r == nullptr || r->wanted.rate == rate) return;
-  r->wanted.rate = rate;
-  kick();
-}
-
-void MediaStreams::setVolume(Stream stream, int32_t volume) {
-  std::lock_guard l(lock_);
-  Record* r = findLocked(stream);
-  if (r == nullptr || r->wanted.volume == volume) return;
-  r->wanted.volume = volume;
-  kick();
-}
-
-void MediaStreams::setPan(Stream stream, int32_t pan) {
-  std::lock_guard l(lock_);
-  Record* r = findLocked(stream);
-  if (r == nullptr || r->wanted.pan == pan) return;
-  r->wanted.pan = pan;
   kick();
 }
 

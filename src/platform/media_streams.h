@@ -86,6 +86,9 @@ class MediaStreams {
   struct Record;
 
   Record* findLocked(Stream stream);
+  // The engine's word on one setting.
+  template <class T>
+  void change(Stream stream, T Settings::*field, T value);
   void kick();
   void workerLoop();
   void pass();

@@ -62,18 +62,6 @@ platform::MediaStreams& Streams() {
 
 // ---- One slot.
 
-void MediaPlayerSlot::Named(int32_t instance, int32_t& first, int32_t& last) const {
-  if (instance < 0) {
-    first = 0;
-    last = instanceCount;
-  } else if (instance < instanceCount) {
-    first = instance;
-    last = instance + 1;
-  } else {
-    first = last = 0;
-  }
-}
-
 void MediaPlayerSlot::StartInstance(int32_t i, bool loop) {
   platform::MediaFiles* files = platform::services().media;
   platform::Clock* clock = platform::services().clock;
@@ -124,97 +112,82 @@ void MediaPlayerSlot::Close() {
 }
 
 void MediaPlayerSlot::Rewind(int32_t instance) {
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
+  ForNamed(instance, [&](int32_t i) {
     position[i] = start;
     if (playing[i] != 0) Streams().seek(stream[i], start);
-  }
+  });
 }
 
 void MediaPlayerSlot::Seek(int32_t p, int32_t instance) {
   const int64_t at = start + PartOf(duration, std::clamp(p, 0, kSeekScale));
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
+  ForNamed(instance, [&](int32_t i) {
     position[i] = at;
     if (playing[i] != 0) Streams().seek(stream[i], at);
-  }
+  });
 }
 
 void MediaPlayerSlot::Play(int32_t instance) {
   if (open == 0) return;
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i)
+  ForNamed(instance, [&](int32_t i) {
     if (playing[i] == 0) StartInstance(i, false);
+  });
 }
 
 void MediaPlayerSlot::PlayLoop(int32_t instance) {
   if (open == 0) return;
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i)
+  ForNamed(instance, [&](int32_t i) {
     if (playing[i] == 0) StartInstance(i, true);
+  });
 }
 
 void MediaPlayerSlot::Stop(int32_t instance) {
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
-    if (playing[i] == 0) continue;
+  ForNamed(instance, [&](int32_t i) {
+    if (playing[i] == 0) return;
     StopStream(i);
     playing[i] = looping[i] = paused[i] = held[i] = 0;
     position[i] = start;
-  }
+  });
 }
 
 void MediaPlayerSlot::TogglePause(int32_t instance) {
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
-    if (playing[i] == 0) continue;
+  ForNamed(instance, [&](int32_t i) {
+    if (playing[i] == 0) return;
     paused[i] = paused[i] != 0 ? 0 : 1;
     Streams().setRunning(stream[i], Sounding(i));
-  }
+  });
 }
 
 void MediaPlayerSlot::Hold(bool hold) {
-  for (int32_t i = 0; i < instanceCount; ++i) {
-    if (playing[i] == 0) continue;
+  ForNamed(-1, [&](int32_t i) {
+    if (playing[i] == 0) return;
     held[i] = hold ? 1 : 0;
     Streams().setRunning(stream[i], Sounding(i));
-  }
+  });
 }
 
+// The playing instances take a setting at once, the others when they start.
 void MediaPlayerSlot::SetRate(double r, int32_t instance) {
   if (open == 0) return;
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
+  ForNamed(instance, [&](int32_t i) {
     rate[i] = r;
     if (playing[i] != 0) Streams().setRate(stream[i], r);
-  }
+  });
 }
 
 void MediaPlayerSlot::SetVolume(int32_t v, int32_t instance) {
   if (open == 0) return;
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
+  ForNamed(instance, [&](int32_t i) {
     volume[i] = v;
     if (playing[i] != 0) Streams().setVolume(stream[i], v);
-  }
+  });
 }
 
 void MediaPlayerSlot::SetBalance(int32_t b, int32_t instance) {
   if (open == 0) return;
-  int32_t first = 0, last = 0;
-  Named(instance, first, last);
-  for (int32_t i = first; i < last; ++i) {
+  ForNamed(instance, [&](int32_t i) {
     balance[i] = b;
     if (playing[i] != 0) Streams().setPan(stream[i], b);
-  }
+  });
 }
 
 // ---- The pool.

@@ -67,8 +67,13 @@ struct MediaPlayerSlot {
   // Held (true) or released: playing instances fall silent where they are, or go on.
   void Hold(bool hold);
 
-  // The instances one argument names, as a range.
-  void Named(int32_t instance, int32_t& first, int32_t& last) const;
+  // Calls f with each instance the argument names.
+  template <typename F>
+  void ForNamed(int32_t instance, F f) {
+    const int32_t first = instance < 0 ? 0 : instance;
+    const int32_t last = instance < 0 ? instanceCount : (instance < instanceCount ? instance + 1 : 0);
+    for (int32_t i = first; i < last; ++i) f(i);
+  }
   void StartInstance(int32_t i, bool loop);
   void StopStream(int32_t i);
   bool Sounding(int32_t i) const { return playing[i] != 0 && paused[i] == 0 && held[i] == 0; }
