@@ -6,8 +6,6 @@
 // 22.05 kHz; a WAV load shows the cost without decoding.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "platform/machine_clock.h"
 #include "platform/media_streams.h"
 #include "platform/mixer.h"
+#include "sound_seconds.h"
 #include "support/fakes.h"
 #include "support/media_files.h"
 #include "support/sound_files.h"
@@ -23,12 +22,6 @@
 namespace {
 
 constexpr int32_t kInstances = 8;
-constexpr int32_t kPeriod = 1024;
-
-void ReportShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
-}
 
 void PlayOneSecond(benchmark::State& state, const std::vector<uint8_t>& file) {
   platform::FakeFiles files;
@@ -47,18 +40,7 @@ void PlayOneSecond(benchmark::State& state, const std::vector<uint8_t>& file) {
     streams.start(platform::ffmpegMedia(), &mixer, clock, files.hostPath("bgm"), s);
   }
   streams.service();  // the files open and the rings fill
-  std::vector<int16_t> out(kPeriod * 2);
-  int64_t sum = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int32_t done = 0; done < platform::kOutputRate; done += kPeriod) {
-      mixer.render(out.data(), std::min(kPeriod, platform::kOutputRate - done));
-      streams.service();
-      sum += out[0];
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  ReportShare(state, start);
+  bench::RenderSeconds(state, mixer, [&] { streams.service(); });
   if (streams.eventsWaiting()) state.SkipWithError("a looping instance ended");
   streams.stopAll();
   mixer.close();

@@ -13,6 +13,7 @@
 
 #include "media/sound/ogg_decoder.h"
 #include "platform/mixer.h"
+#include "sound_seconds.h"
 #include "support/fake_audio.h"
 #include "support/sound_files.h"
 
@@ -24,7 +25,6 @@ using platform::SoundBuffer;
 constexpr int32_t kSounds = 70;
 constexpr int32_t kCopies = 10;
 constexpr int32_t kStreams = 4;
-constexpr int32_t kPeriod = 1024;
 
 std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
   std::vector<uint8_t> out(bytes);
@@ -33,12 +33,6 @@ std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
     b = static_cast<uint8_t>(seed >> 16);
   }
   return out;
-}
-
-// Each iteration stands for one second of sound: the time it took, as a share of that second.
-void ReportShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
 }
 
 void BuildLoad(platform::Mixer& mixer, bool resampled) {
@@ -71,17 +65,7 @@ void MixOneSecond(benchmark::State& state, bool resampled, bool wide = true) {
   platform::FakeAudio mixer;
   mixer.setWideMixing(wide);
   BuildLoad(mixer, resampled);
-  std::vector<int16_t> out(kPeriod * 2);
-  int64_t sum = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int32_t done = 0; done < platform::kOutputRate; done += kPeriod) {
-      mixer.render(out.data(), std::min(kPeriod, platform::kOutputRate - done));
-      sum += out[0];
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  ReportShare(state, start);
+  bench::RenderSeconds(state, mixer, [] {});
   platform::BufferStatus s;
   if (!mixer.status(mixer.calls.back().buffer, s) || !s.playing) state.SkipWithError("the load is not playing");
 }
@@ -114,7 +98,7 @@ void RefillStreams(benchmark::State& state) {
       }
     }
   }
-  ReportShare(state, start);
+  bench::ReportCoreShare(state, start);
 }
 BENCHMARK(RefillStreams)->Unit(benchmark::kMillisecond);
 
