@@ -46,7 +46,8 @@ struct MediaStreams::Record {
 
   // The worker's own.
   bool begun = false;
-  bool over = false;  // ended and reported: idle until a seek
+  bool over = false;    // ended and reported: idle until a seek
+  bool failed = false;  // the file did not open: idle for good
   std::unique_ptr<MediaDecoder> decoder;
   SoundBuffer buffer = 0;
   Settings applied;
@@ -239,8 +240,9 @@ void MediaStreams::pass() {
 bool MediaStreams::serve(Record& r) {
   if (!r.begun) {
     begin(r);
-    if (r.over) return true;
+    if (r.failed) return true;
   }
+  if (r.failed) return false;
   if (r.seekNow) restartAt(r, r.seekNowTo);
   if (r.over) return false;
 
@@ -287,7 +289,7 @@ void MediaStreams::begin(Record& r) {
   r.applied = r.seen;
   r.decoder = r.files->open(r.path);
   if (!r.decoder) {
-    r.over = true;
+    r.over = r.failed = true;
     return;
   }
   r.duration = r.decoder->duration();
@@ -321,7 +323,11 @@ void MediaStreams::restartAt(Record& r, int64_t position) {
   r.played = r.written = 0;
   r.endFrame = std::numeric_limits<uint64_t>::max();
   r.decodeEnded = false;
-  if (position > 0 || r.decodedSinceSeek) r.decoder->seek(position);
+  // A position the file cannot go to (its very end) is the end; a looping stream goes on from the start.
+  if ((position > 0 || r.decodedSinceSeek) && !r.decoder->seek(position) && !(r.seen.loop && r.decoder->seek(0))) {
+    r.decodeEnded = true;
+    r.endFrame = 0;
+  }
   r.decodedSinceSeek = false;
   refill(r);
   if (r.applied.running) r.out->play(r.buffer, true);

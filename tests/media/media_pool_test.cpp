@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -207,6 +208,27 @@ TEST_F(MediaPool, SeekGoesToItsShareOfTheDurationAndStaysInsideIt) {
   // The stop rewinds.
   elMedia::Stop(s, 0);
   EXPECT_EQ(Slot(s).position[0], 0);
+
+  // At the very end a single play is over at once.
+  elMedia::Play(s, 0);
+  Pass();
+  elMedia::Seek(s, 10000, 0);
+  Pass();
+  EXPECT_EQ(Left(4), std::vector<int16_t>(4, 0));
+  EXPECT_TRUE(elMedia::EventsWaiting());
+}
+
+TEST_F(MediaPool, AFileGoneBeforeItPlaysEndsItsInstance) {
+  const int16_t s = elMedia::Open("ramp.wav", 2);
+  std::filesystem::remove(services.files.hostPath("ramp.wav"));
+  elMedia::Play(s, 0);
+  elMedia::PlayLoop(s, 1);
+  Pass();
+  elMedia::PumpEvents();  // the looping one is sent back to its start: there is nothing to go back to
+  Pass();
+  elMedia::PumpEvents();
+  EXPECT_EQ(Slot(s).playing[0], 0);
+  EXPECT_TRUE(audio.callsOf(Op::createStream).empty());
 }
 
 TEST_F(MediaPool, RateVolumeAndBalanceFollowTheirScalesAndLimits) {
