@@ -15,36 +15,20 @@
 
 #include "media/sound/ogg_decoder.h"
 #include "platform/mixer.h"
+#include "sound_seconds.h"
 #include "support/fake_audio.h"
 #include "support/sound_files.h"
 
 namespace {
 
 using bench::BuildLoad;
-using bench::kPeriod;
 using bench::kStreams;
-
-// Each iteration stands for one second of sound: the time it took, as a share of that second.
-void ReportShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
-}
 
 void MixOneSecond(benchmark::State& state, bool resampled, bool wide = true) {
   platform::FakeAudio mixer;
   mixer.setWideMixing(wide);
   BuildLoad(mixer, resampled);
-  std::vector<int16_t> out(kPeriod * 2);
-  int64_t sum = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int32_t done = 0; done < platform::kOutputRate; done += kPeriod) {
-      mixer.render(out.data(), std::min(kPeriod, platform::kOutputRate - done));
-      sum += out[0];
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  ReportShare(state, start);
+  bench::RenderSeconds(state, mixer, [] {});
   platform::BufferStatus s;
   if (!mixer.status(mixer.calls.back().buffer, s) || !s.playing) state.SkipWithError("the load is not playing");
 }
@@ -77,7 +61,7 @@ void RefillStreams(benchmark::State& state) {
       }
     }
   }
-  ReportShare(state, start);
+  bench::ReportCoreShare(state, start);
 }
 BENCHMARK(RefillStreams)->Unit(benchmark::kMillisecond);
 

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "platform/mixer.h"
+#include "sound_seconds.h"
 
 namespace bench {
 
 inline constexpr int32_t kSounds = 70;
 inline constexpr int32_t kCopies = 10;
 inline constexpr int32_t kStreams = 4;
-inline constexpr int32_t kPeriod = 1024;  // output frames the device asks for at a time
+inline constexpr int32_t kPeriod = kSoundPeriod;  // output frames the device asks for at a time
 
 inline std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
   std::vector<uint8_t> out(bytes);

@@ -21,6 +21,7 @@
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
 #include "media/music/cd_audio.h"
+#include "media/music/media_pool.h"
 #include "media/music/music.h"
 #include "media/music/tune_library.h"
 #include "media/sound/scene_sounds.h"
@@ -53,6 +54,7 @@ void ConnectEngine() {
     inputActive = active;
     elSystem::Activate(active);
     elSound::Activate(active, (windowFlags & kWindowFlagNoStop) != 0);
+    elMedia::Activate(active);
   });
   Dispatch::SetIfEmpty(w.resetFrameClock, +[] { loopClock = Now(); });
   Dispatch::SetIfEmpty(w.repaint, +[] { elDraw::Repaint(); });
@@ -81,8 +83,12 @@ void ConnectEngine() {
     // combinations reach the key handler once the display is up.
     Dispatch::SetIfEmpty(inputHooks.next, KeyFeedNext);
   }
-  // elSound::Release closes CD audio too.
-  Dispatch::SetIfEmpty(deviceReleases.sound, elSound::Release);
+  // The media players play into the sound output: they stop before it closes; elSound::Release closes
+  // CD audio too.
+  Dispatch::SetIfEmpty(deviceReleases.sound, +[] {
+    elMedia::Release();
+    elSound::Release();
+  });
   Dispatch::SetIfEmpty(w.cdEnded, elMusic::OnCdEndNotice);
 
   // MIDI music: its output kept filled and its end checked every pass; the sequencer's end comes back
@@ -94,7 +100,12 @@ void ConnectEngine() {
   Dispatch::SetIfEmpty(w.midiEnded, +[] {
     if (elMusic::musicPlaying != 0 && elMusic::SequencerStopped()) elMusic::OnMidiNotify();
   });
-  Dispatch::SetIfEmpty(frameHooks.soundNotices, elSound::ReadNotices);
+  Dispatch::SetIfEmpty(frameHooks.soundNotices, +[] {
+    elSound::ReadNotices();
+    // The media players' news reaches their event pump as a window message, as from the desktop's own.
+    if (elMedia::EventsWaiting()) PostMessage(platform::WindowMessageKind::AppNotice, platform::NoticeMediaEvent);
+  });
+  Dispatch::SetIfEmpty(w.pumpMediaEvents, elMedia::PumpEvents);
 
   Dispatch::SetIfEmpty(w.showCursor, +[](bool show) {
     if (platform::Window* window = platform::services().window) window->showCursor(show);
@@ -136,6 +147,7 @@ void ConnectEngine() {
   elSound::Connect();
   elMusic::ConnectCd();
   elMusic::Connect();
+  elMedia::Connect();
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();

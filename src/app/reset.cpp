@@ -26,6 +26,7 @@
 #include "media/draw/sprites.h"
 #include "media/input/input.h"
 #include "media/music/cd_audio.h"
+#include "media/music/media_pool.h"
 #include "media/music/music.h"
 #include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
@@ -40,6 +41,7 @@ void ResetAll() {
   Scene::ReleaseSceneFile();
   Event::FreeParticles();
   elMusic::Release();
+  elMedia::ResetMedia();
   elSound::Release();
   elDraw::Release();
 

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/scene_tables.h"
+#include "media/music/media_pool.h"
 #include "media/music/tune_library.h"
 #include "media/sound/sounds.h"
 #include "platform/message_boxes.h"
@@ -23,15 +24,15 @@ Scene::AudioEntry* EntryOf(int32_t n, int32_t a1, int32_t a2) {
   return self != nullptr ? Scene::AudioAt(Script::PlainOperand(*self, a1, a2)) : nullptr;
 }
 
-// The entry when it is an Ogg stream; null otherwise.
-Scene::AudioEntry* StreamEntry(int32_t n, int32_t a1, int32_t a2) {
-  Scene::AudioEntry* a = EntryOf(n, a1, a2);
-  return (a != nullptr && a->type == Scene::Audio::OggStream) ? a : nullptr;
-}
-
 // Whether the entry is a tune that can be played: without the tune library a tune entry does nothing.
 bool PlayableTune(const Scene::AudioEntry* a) {
   return a != nullptr && a->type == Scene::Audio::Tune && Tune::Available();
+}
+
+// The entry's player slot when it is a media file; -1 otherwise. The slot itself is tested by the media
+// layer (kNoSlot when the file did not open).
+int32_t MediaSlotOf(const Scene::AudioEntry* a) {
+  return (a != nullptr && a->type == Scene::Audio::Media) ? a->mediaSlot : -1;
 }
 
 elSound::OggStream* StreamOf(const Scene::AudioEntry& a) { return static_cast<elSound::OggStream*>(a.stream); }
@@ -55,14 +56,20 @@ void Audio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
     Warn(kAudioRangeMessage);
     return;
   }
-  if (PlayableTune(a)) Tune::Play(a->fileName, a3 != 0);
-  else if (a->type == Scene::Audio::OggStream)
+  if (const int32_t m = MediaSlotOf(a); m >= 0) {
+    if (a3 != 0) elMedia::PlayLoop(static_cast<int16_t>(m), elMedia::kAllInstances);
+    else elMedia::Play(static_cast<int16_t>(m), elMedia::kAllInstances);
+  } else if (PlayableTune(a)) {
+    Tune::Play(a->fileName, a3 != 0);
+  } else if (a->type == Scene::Audio::OggStream) {
     elSound::PlayStream(a->streamSound, StreamOf(*a), a3 != 0 ? 1 : 0, elSound::kAllCopies);
+  }
 }
 
 void StopAudio(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
   Scene::AudioEntry* a = EntryOf(n, a1, a2);
-  if (PlayableTune(a)) Tune::Stop();
+  if (const int32_t m = MediaSlotOf(a); m >= 0) elMedia::Stop(static_cast<int16_t>(m), elMedia::kAllInstances);
+  else if (PlayableTune(a)) Tune::Stop();
   else if (a != nullptr && a->type == Scene::Audio::OggStream) elSound::StopStream(a->streamSound, StreamOf(*a));
 }
 
@@ -70,21 +77,26 @@ void SetAudioVolume(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   Scene::AudioEntry* a = EntryOf(n, a1, a2);
   if (a == nullptr) return;
   const int32_t level = Script::PlainOperand(*Script::Record(n), a3, a4);
-  if (PlayableTune(a)) Tune::SetVolume(level > 10000 ? 1.0 : level * 0.0001);
+  if (const int32_t m = MediaSlotOf(a); m >= 0) elMedia::SetVolume(static_cast<int16_t>(m), level, elMedia::kAllInstances);
+  else if (PlayableTune(a)) Tune::SetVolume(level > 10000 ? 1.0 : level * 0.0001);
   else if (a->type == Scene::Audio::OggStream) elSound::SetVolume(a->streamSound, level, elSound::kAllCopies);
 }
 
+// A tune has no balance.
 void SetAudioPan(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-  Scene::AudioEntry* a = StreamEntry(n, a1, a2);
+  Scene::AudioEntry* a = EntryOf(n, a1, a2);
   if (a == nullptr) return;
-  elSound::SetPan(a->streamSound, Script::PlainOperand(*Script::Record(n), a3, a4), elSound::kAllCopies);
+  const int32_t pan = Script::PlainOperand(*Script::Record(n), a3, a4);
+  if (const int32_t m = MediaSlotOf(a); m >= 0) elMedia::SetBalance(static_cast<int16_t>(m), pan, elMedia::kAllInstances);
+  else if (a->type == Scene::Audio::OggStream) elSound::SetPan(a->streamSound, pan, elSound::kAllCopies);
 }
 
 // A stream's buffers stop and rewind; its decoder stays where it is. A tune has no pause: it stops, and
 // the library's answer is the command's result.
 void ToggleAudioPause(int32_t n, int32_t a1, int32_t a2, int32_t, int32_t) {
   Scene::AudioEntry* a = EntryOf(n, a1, a2);
-  if (PlayableTune(a)) Script::Record(n)->cRetVal = Tune::Stop();
+  if (const int32_t m = MediaSlotOf(a); m >= 0) elMedia::TogglePause(static_cast<int16_t>(m), elMedia::kAllInstances);
+  else if (PlayableTune(a)) Script::Record(n)->cRetVal = Tune::Stop();
   else if (a != nullptr && a->type == Scene::Audio::OggStream) elSound::Stop(a->streamSound, elSound::kAllCopies);
 }
 
@@ -129,9 +141,16 @@ int32_t AudioRate(ObjectRecord& self, int32_t a3, int32_t a4) {
 // files. A tune's seek starts it again at the position.
 void SeekAudio(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
   Scene::AudioEntry* a = EntryOf(n, a1, a2);
-  if (PlayableTune(a)) Tune::Seek(SeekPosition(*Script::Record(n), a->type, a3, a4));
+  if (const int32_t m = MediaSlotOf(a); m >= 0) {
+    elMedia::Seek(static_cast<int16_t>(m), SeekPosition(*Script::Record(n), a->type, a3, a4), elMedia::kAllInstances);
+  } else if (PlayableTune(a)) {
+    Tune::Seek(SeekPosition(*Script::Record(n), a->type, a3, a4));
+  }
 }
 
-void SetAudioRate(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void SetAudioRate(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  if (const int32_t m = MediaSlotOf(EntryOf(n, a1, a2)); m >= 0)
+    elMedia::SetRate(static_cast<int16_t>(m), AudioRate(*Script::Record(n), a3, a4), elMedia::kAllInstances);
+}
 
 }  // namespace Cmd

@@ -1,7 +1,8 @@
-// The sound commands: the scene's wave sounds and the entries of its audio table (Ogg streams, and
-// tunes through the tune library). They only choose the sound and forward to the sound layer or the
-// tune library; like every command they run on every frame while their line runs, so a stream's play
-// refills its buffer each frame, and a tune's play leaves a playing tune alone.
+// The sound commands: the scene's wave sounds and the entries of its audio table (media files through
+// the media-player pool, tunes through the tune library, Ogg streams). They only choose the sound and
+// forward to the sound layer, the pool or the tune library; like every command they run on every frame
+// while their line runs, so a stream's play refills its buffer each frame, a media file's play leaves an
+// instance that already plays alone, and a tune's play leaves a playing tune alone.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,12 @@
 // Sound output: buffers of PCM that play once or looping at their own frequency, volume and pan, mixed
-// into one 44.1 kHz stereo 16-bit stream. Every call comes from the engine's thread; the mixing runs
-// wherever the output runs it (a device's own thread, a test), and what it has to tell the engine (a
-// buffer played to its end) waits in a queue that the engine reads in its main loop.
+// into one 44.1 kHz stereo 16-bit stream. The mixing runs wherever the output runs it (a device's own
+// thread, a test), and what it has to tell the engine (a buffer played to its end) waits in a queue that
+// the engine reads in its main loop.
+//
+// Threads: every call of this interface may come from any thread; calls are taken one at a time, so a
+// call sees each other call whole. The engine makes its calls from its own thread; the media streams'
+// worker (platform/media_streams.h) fills and steers the stream buffers it made from its own. A buffer
+// belongs to whoever made it: nobody else touches its handle.
 //
 // The rules the engine's sound code was written against:
 // - A buffer is stopped at position 0 when made. play() starts it from where it stands (a buffer that is

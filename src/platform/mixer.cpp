@@ -258,6 +258,7 @@ void Mixer::setWideMixing(bool on) {
 Mixer::~Mixer() = default;
 
 bool Mixer::open() {
+  std::lock_guard call(calls_);
   Mixer::close();
   if (clock_) clockLast_ = clock_->milliseconds();
   clockMilliseconds_ = 0;
@@ -266,6 +267,7 @@ bool Mixer::open() {
 }
 
 void Mixer::close() {
+  std::lock_guard call(calls_);
   {
     std::lock_guard guard(lock_);
     voices_.fill(Voice{});
@@ -351,6 +353,7 @@ SoundBuffer Mixer::install(const PcmFormat& format, uint32_t frames, std::shared
 }
 
 SoundBuffer Mixer::createBuffer(const PcmFormat& format, std::span<const uint8_t> pcm) {
+  std::lock_guard call(calls_);
   if (!playable(format)) return 0;
   const uint64_t frames = pcm.size() / static_cast<uint64_t>(format.frameBytes());
   const uint64_t bytes = frames * static_cast<uint64_t>(format.frameBytes());
@@ -363,6 +366,7 @@ SoundBuffer Mixer::createBuffer(const PcmFormat& format, std::span<const uint8_t
 }
 
 SoundBuffer Mixer::createStream(const PcmFormat& format, uint32_t bytes) {
+  std::lock_guard call(calls_);
   if (!playable(format)) return 0;
   const uint32_t frames = bytes / static_cast<uint32_t>(format.frameBytes());
   const uint64_t whole = uint64_t{frames} * static_cast<uint64_t>(format.frameBytes());
@@ -374,6 +378,7 @@ SoundBuffer Mixer::createStream(const PcmFormat& format, uint32_t bytes) {
 }
 
 SoundBuffer Mixer::duplicate(SoundBuffer original) {
+  std::lock_guard call(calls_);
   enter();
   const Slot* s = find(original);
   if (!s) return 0;
@@ -381,6 +386,7 @@ SoundBuffer Mixer::duplicate(SoundBuffer original) {
 }
 
 void Mixer::release(SoundBuffer buffer) {
+  std::lock_guard call(calls_);
   Slot* s = find(buffer);
   if (!s) return;
   {
@@ -392,6 +398,7 @@ void Mixer::release(SoundBuffer buffer) {
 }
 
 bool Mixer::write(SoundBuffer buffer, uint32_t offset, std::span<const uint8_t> bytes) {
+  std::lock_guard call(calls_);
   Slot* s = find(buffer);
   if (!s || uint64_t{offset} + bytes.size() > s->bytes) return false;
   if (bytes.empty()) return true;
@@ -401,6 +408,7 @@ bool Mixer::write(SoundBuffer buffer, uint32_t offset, std::span<const uint8_t> 
 }
 
 bool Mixer::play(SoundBuffer buffer, bool loop) {
+  std::lock_guard call(calls_);
   if (!find(buffer)) return false;
   auto guard = enter();
   Voice& v = voices_[buffer & (kMaxBuffers - 1)];
@@ -410,6 +418,7 @@ bool Mixer::play(SoundBuffer buffer, bool loop) {
 }
 
 bool Mixer::stop(SoundBuffer buffer) {
+  std::lock_guard call(calls_);
   if (!find(buffer)) return false;
   auto guard = enter();
   voices_[buffer & (kMaxBuffers - 1)].playing = false;
@@ -417,6 +426,7 @@ bool Mixer::stop(SoundBuffer buffer) {
 }
 
 bool Mixer::setPosition(SoundBuffer buffer, uint32_t offset) {
+  std::lock_guard call(calls_);
   const Slot* s = find(buffer);
   if (!s || offset >= s->bytes) return false;
   const uint32_t frame = offset / static_cast<uint32_t>(s->format.frameBytes());
@@ -426,6 +436,7 @@ bool Mixer::setPosition(SoundBuffer buffer, uint32_t offset) {
 }
 
 bool Mixer::setFrequency(SoundBuffer buffer, int32_t hz) {
+  std::lock_guard call(calls_);
   Slot* s = find(buffer);
   if (!s) return false;
   if (hz == kFrequencyOriginal) hz = s->format.rate;
@@ -451,16 +462,19 @@ bool Mixer::applyGains(SoundBuffer buffer, int32_t volume, int32_t pan) {
 }
 
 bool Mixer::setVolume(SoundBuffer buffer, int32_t hundredthsOfDecibel) {
+  std::lock_guard call(calls_);
   const Slot* s = find(buffer);
   return s && applyGains(buffer, std::clamp(hundredthsOfDecibel, kVolumeSilent, kVolumeFull), s->pan);
 }
 
 bool Mixer::setPan(SoundBuffer buffer, int32_t pan) {
+  std::lock_guard call(calls_);
   const Slot* s = find(buffer);
   return s && applyGains(buffer, s->volume, std::clamp(pan, kPanLeft, kPanRight));
 }
 
 bool Mixer::status(SoundBuffer buffer, BufferStatus& out) {
+  std::lock_guard call(calls_);
   const Slot* s = find(buffer);
   if (!s) return false;
   Voice v;
@@ -490,6 +504,7 @@ bool Mixer::status(SoundBuffer buffer, BufferStatus& out) {
 }
 
 bool Mixer::pollNotice(AudioNotice& out) {
+  std::lock_guard call(calls_);
   auto guard = enter();
   if (noticeCount_ == 0) return false;
   out = AudioNotice{AudioNotice::Kind::ended, notices_[noticeHead_]};
@@ -499,6 +514,7 @@ bool Mixer::pollNotice(AudioNotice& out) {
 }
 
 void Mixer::setMuted(bool muted) {
+  std::lock_guard call(calls_);
   auto guard = enter();
   muted_ = muted;
 }

@@ -2,8 +2,10 @@
 // runs the output calls render() for the next frames, a device from its own thread, a test with as many
 // frames as it wants to look at; the engine's calls reach the same state under one lock, which render()
 // holds for one block of kBlockFrames at a time and the engine's calls for a few field writes or one
-// copy into a buffer. Buffers are made and freed outside the lock; the mixing neither allocates nor
-// decodes.
+// copy into a buffer. Buffers are made and freed outside that lock; the mixing neither allocates nor
+// decodes. The calls themselves (AudioOutput's interface) are taken one at a time under a second lock
+// that render() never takes, so callers on several threads are safe and the mixing never waits for an
+// allocation.
 //
 // Positions run in 1/65536 of a source frame and advance each output frame by frequency / 44100 in the
 // same unit; between two source frames the sample is interpolated linearly (a buffer played once holds
@@ -112,6 +114,7 @@ class Mixer : public AudioOutput {
   template <class Sample, int Channels>
   void mixVoice(Voice& v, int32_t frames);
 
+  std::recursive_mutex calls_;  // one AudioOutput call at a time; the slots below are its
   std::mutex lock_;
   std::array<Voice, kMaxBuffers> voices_{};
   std::array<SoundBuffer, kNoticeRoom> notices_{};

@@ -5,6 +5,7 @@
 
 #include "platform/cd_drive.h"
 #include "platform/dl_libraries.h"
+#include "platform/ffmpeg_media.h"
 #include "platform/fluid_midi.h"
 #include "platform/freetype_text.h"
 #include "platform/headless_services.h"
@@ -46,13 +47,13 @@ Services realServices() {
   if (name == "headless") {
     HeadlessBackend& h = headless(clock);
     return Services{&files, &clock, &h.boxes, &libraries, &h.window, &h.input, &h.audio, &freetypeText(),
-                    &absentCdDrive(), &midi};
+                    &absentCdDrive(), &midi, &ffmpegMedia()};
   }
   if (!name.empty() && name != "sdl") problem() = "TOVEK_PLATFORM: \"" + std::string(name) + "\" is not a platform (sdl or headless)";
   static SdlMessageBoxes boxes;
   static SdlAudio audio(clock);
   return Services{&files, &clock, &boxes, &libraries, &sdlWindow(), &sdlInput(), &audio, &freetypeText(),
-                  &absentCdDrive(), &midi};
+                  &absentCdDrive(), &midi, &ffmpegMedia()};
 }
 
 const std::string& servicesProblem() {

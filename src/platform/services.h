@@ -15,6 +15,7 @@ class Input;
 class AudioOutput;
 class Text;
 class CdDrive;
+class MediaFiles;
 class MidiSynth;
 
 struct Services {
@@ -28,6 +29,7 @@ struct Services {
   Text* text = nullptr;             // installed faces, fonts by face and height, their glyphs
   CdDrive* cd = nullptr;            // the audio-CD drive: its disc's contents and the play of its tracks
   MidiSynth* midi = nullptr;        // standard MIDI files played and rendered for the sound output
+  MediaFiles* media = nullptr;      // media files opened for their audio, decoded to the output's PCM
 };
 
 // The set in use. Starts as the real implementations.

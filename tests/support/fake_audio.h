@@ -1,6 +1,7 @@
 // A sound output for tests: the real mixer without a device or a clock, so nothing moves until the test
 // renders (render(), or frames() for the samples as a vector), with every call that changes something
-// recorded in order, and creations that can be made to fail.
+// recorded in order, and creations that can be made to fail. The record is kept from one thread: tests
+// run the media streams' worker by hand (MediaStreams::setThreaded(false)) over it.
 #pragma once
 
 #include <cstdint>
