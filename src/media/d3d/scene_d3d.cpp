@@ -1,0 +1,41 @@
+#include "media/d3d/scene_d3d.h"
+
+#include <cstdint>
+
+#include "core/dispatch.h"
+#include "core/scene_loader.h"
+#include "media/d3d/device.h"
+#include "media/d3d/flats.h"
+#include "media/d3d/textures.h"
+#include "media/draw/display.h"
+
+namespace el4D {
+
+namespace {
+
+int32_t LoadSceneTexture(const char* name, int32_t alphaMode, int32_t* hasAlpha) {
+  return LoadTexture(name != nullptr ? name : "", alphaMode, hasAlpha);
+}
+
+void KeyToAlpha(int32_t textureSprite) { ColorKeyToAlpha(textureSprite); }
+
+}  // namespace
+
+void Connect() {
+  using Dispatch::SetIfEmpty;
+  SetIfEmpty(elDraw::deviceStarts.device3D, Init);
+  Scene::Loaders& l = Scene::loaders;
+  SetIfEmpty(l.loadTexture, LoadSceneTexture);
+  SetIfEmpty(l.loadFlat, Flat::Load);
+  SetIfEmpty(l.releaseFlat, Flat::Release);
+  SetIfEmpty(l.setTextureKeyColor, SetKeyColor);
+  SetIfEmpty(l.colorKeyToAlpha, KeyToAlpha);
+  SetIfEmpty(l.setViewport, SetViewport);
+}
+
+void ResetDevice() {
+  device = Device{};
+  for (FlatSlot& f : FlatTable) f = FlatSlot{};
+}
+
+}  // namespace el4D
