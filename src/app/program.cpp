@@ -157,7 +157,6 @@ int32_t WinMain(std::string_view program, const std::vector<std::string>& args) 
 
   Tune::LoadLibrary();
   EvaluateSwitches();
-  no3DSwitch = HasSwitch("-no3d") ? 1 : 0;
   RaiseTimerResolution();
 
   Scene::ReadSceneFile("scene.scn");

@@ -113,7 +113,7 @@ int32_t make(const char* location, int32_t texture) {
   f.indices = {0, 1, 2, 1, 3, 2};
   Flat::SetColor(id, 1, 1, 1);
   Flat::SetAlpha(id, 1);
-  if (texture < 0) {
+  if (texture == -1) {
     Flat::SetUVs(id, 0, 0, 1, 0, 0, 1, 1, 1);
   } else {
     f.texture = texture;
@@ -142,7 +142,11 @@ namespace Flat {
 
 int32_t Create() { return make("el4D::Flat::Create", -1); }
 
-int32_t Load(int32_t textureSlot) { return make("el4D::Flat::Load", textureSlot); }
+int32_t Load(int32_t textureSlot) {
+  // A slot outside the sprite table (-1 included, which would read as "no texture") is kept as one
+  // past it: the flat then draws nothing, as for an empty slot.
+  return make("el4D::Flat::Load", elDraw::IsSlot(textureSlot) ? textureSlot : elDraw::kSpriteSlots);
+}
 
 void Release(int32_t flat) {
   // The camera record (0) is never a flat: it stays.
