@@ -33,9 +33,6 @@ void SetBlend(Blend b) {
   }
 }
 
-// The event's sprite record and its flat; null when the event is not in the table.
-ObjectRecord* Record(int32_t n) { return Event::Obj(n); }
-
 // `dAngle` masked (and kept so) and as radians: a growing angle turns the quad clockwise.
 float Radians(ObjectRecord& r) {
   r.dAngle &= Angle::angleMask;
@@ -76,7 +73,7 @@ void Centred(const ObjectRecord& r, float x, float y, float w, float h, float& l
 
 template <Blend blend>
 void Turned(int32_t n) {
-  ObjectRecord* r = Record(n);
+  ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   const float radians = Radians(*r);
   const int32_t flat = Scene::EventFlat(n);
@@ -95,7 +92,7 @@ void Turned(int32_t n) {
 
 template <Blend blend>
 void DigitQuads(int32_t n) {
-  ObjectRecord* r = Record(n);
+  ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   const float radians = Radians(*r);
   const int32_t flat = Scene::EventFlat(n);
@@ -133,7 +130,7 @@ void DigitQuads(int32_t n) {
 
 template <Blend blend>
 void FreeQuad(int32_t n) {
-  const ObjectRecord* r = Record(n);
+  const ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   const int32_t flat = Scene::EventFlat(n);
   if (flat == 0) return;
@@ -156,7 +153,7 @@ void FreeQuad(int32_t n) {
 
 template <Blend blend>
 void TextQuads(int32_t n) {
-  ObjectRecord* r = Record(n);
+  ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   r->drawText[11] = 0;
   const int32_t flat = Scene::EventFlat(n);
@@ -181,7 +178,7 @@ void TextQuads(int32_t n) {
 // dBlend percent when above 0, negated at -dBlend percent when below.
 
 void TwoPass(int32_t n) {
-  ObjectRecord* r = Record(n);
+  ObjectRecord* r = Event::Obj(n);
   if (r == nullptr) return;
   const float radians = Radians(*r);
   const int32_t flat = Scene::EventFlat(n);

@@ -100,6 +100,11 @@ TEST_F(Device3D, IsOnByDefaultWithItsFadeQuadAndDrawTypes) {
   EXPECT_EQ(el4D::FlatTable[1].texture, -1);
   EXPECT_EQ(ObjDraw::DrawFnTable[DrawType::FlatAlpha], ObjDraw::FlatAlpha);
   EXPECT_EQ(ObjDraw::DrawFnTable[DrawType::FlatTwoPass], ObjDraw::FlatTwoPass);
+  // Each frame's scene starts with the texture forgotten, so its first flat sets its own.
+  FinishLoad();
+  el4D::device.lastTexture = 5;
+  App::GameFrame();
+  EXPECT_EQ(el4D::device.lastTexture, 0xFFFF);
 }
 
 TEST_F(Device3D, SceneLoadMakesTheEventFlatsKeysTexturesAndSetsTheViewport) {
@@ -166,6 +171,7 @@ TEST_F(Device3D, No3dSwitchLeavesTheDeviceUnused) {
   EXPECT_EQ(ObjDraw::DrawFnTable[DrawType::FlatAlpha], static_cast<ObjDraw::DrawFn>(Dispatch::NoOp));
   EXPECT_TRUE(Scene::EventFlatTable.empty());
   EXPECT_EQ(Scene::ImageFlat(0)->texture, 0);
+  EXPECT_EQ(Scene::ImageSprite(0), 0);  // nor a sprite: only the 3D type uses the image
   for (int32_t f = 1; f < el4D::kFlatSlots; ++f) EXPECT_EQ(el4D::FlatTable[f].fvf, 0) << f;
   App::GameFrame();
   EXPECT_EQ(Shown(17, 8), 0u);
