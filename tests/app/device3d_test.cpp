@@ -157,6 +157,24 @@ TEST_F(Device3D, ColorKeyCommandKeysTheTexturesAgain) {
   EXPECT_EQ(Shown(17, 8), 0u);
 }
 
+TEST_F(Device3D, KeyModeOneKeysATextureByItsImagesCornerPixel) {
+  // Event 1 draws the texture image in 2D as well, so the image has a sprite whose top-left pixel
+  // (green) keys both the sprite and the texture.
+  std::string game(kFlatGame);
+  game.replace(game.find("key 2 0 255 0"), 13, "key 1 0 0 0");
+  game.replace(game.find("field ev1.dat 1 dBMPID 1"), 24, "field ev1.dat 1 dBMPID 0");
+  Game(game);
+  Pictures();
+  StartUp();
+  FinishLoad();
+  ASSERT_NE(Scene::ImageSprite(0), 0);
+  App::GameFrame();
+  EXPECT_EQ(Shown(16, 8), 0u);
+  EXPECT_EQ(Shown(17, 8), Colour(0xFF0000));
+  EXPECT_EQ(Shown(100, 8), 0u);
+  EXPECT_EQ(Shown(101, 8), Colour(0xFF0000));
+}
+
 TEST_F(Device3D, No3dSwitchLeavesTheDeviceUnused) {
   App::SetCommandLine("tovek", {"-no3d"});
   App::EvaluateSwitches();
