@@ -10,6 +10,7 @@
 #include "core/scene_tables.h"
 #include "media/d3d/device.h"
 #include "media/d3d/flats.h"
+#include "media/draw/blit_fast.h"
 #include "media/draw/sprites.h"
 #include "render/draw_types.h"
 #include "render/render_state.h"
@@ -133,6 +134,11 @@ TEST_F(Device3D, SceneLoadMakesTheEventFlatsKeysTexturesAndSetsTheViewport) {
   EXPECT_EQ(Shown(23, 15), Colour(0xFF0000));
   EXPECT_EQ(Shown(24, 15), 0u);
   EXPECT_EQ(Shown(100, 8), Colour(0x0000FF));
+
+  // A surface loss makes the flats' vertex buffers again.
+  el4D::FlatTable[flat].vertexBuffer = false;
+  elDraw::RestoreSurfaces();
+  EXPECT_TRUE(el4D::FlatTable[flat].vertexBuffer);
 
   // The next scene's load releases the flats of this one; the fade quad stays.
   Engine::sScene = 2;

@@ -7,6 +7,7 @@
 #include "media/d3d/device.h"
 #include "media/d3d/flats.h"
 #include "media/d3d/textures.h"
+#include "media/draw/blit_fast.h"
 #include "media/draw/display.h"
 
 namespace el4D {
@@ -19,11 +20,19 @@ int32_t LoadSceneTexture(const char* name, int32_t alphaMode, int32_t* hasAlpha)
 
 void KeyToAlpha(int32_t textureSprite) { ColorKeyToAlpha(textureSprite); }
 
+// After a surface loss: the vertex buffers of the flats in use (the camera record has none). No depth
+// is kept, so there is no depth buffer to restore.
+void RestoreFlats() {
+  for (int32_t id = 1; id < kFlatSlots; ++id)
+    if (FlatTable[id].fvf > 0 && FlatTable[id].fvf < 0xFFFF) CreateVertexBuffer(id);
+}
+
 }  // namespace
 
 void Connect() {
   using Dispatch::SetIfEmpty;
   SetIfEmpty(elDraw::deviceStarts.device3D, Init);
+  SetIfEmpty(elDraw::restoreHooks.restoreDevice, RestoreFlats);
   Scene::Loaders& l = Scene::loaders;
   SetIfEmpty(l.loadTexture, LoadSceneTexture);
   SetIfEmpty(l.loadFlat, Flat::Load);

@@ -1,6 +1,6 @@
 // The 3D device's entries in the tables of the layers below it: its start in the display set-up
-// (elDraw::deviceStarts) and the scene loader's textures, flats, texture key colours and viewport
-// (Scene::loaders).
+// (elDraw::deviceStarts), its part of the surface restore (elDraw::restoreHooks) and the scene
+// loader's textures, flats, texture key colours and viewport (Scene::loaders).
 #pragma once
 
 namespace el4D {
