@@ -20,11 +20,10 @@ int32_t LoadSceneTexture(const char* name, int32_t alphaMode, int32_t* hasAlpha)
 
 void KeyToAlpha(int32_t textureSprite) { ColorKeyToAlpha(textureSprite); }
 
-// After a surface loss: the vertex buffers of the flats in use (the camera record has none). No depth
-// is kept, so there is no depth buffer to restore.
+// After a surface loss: the vertex buffers of the flats in use (CreateVertexBuffer passes over the
+// others and the camera record). No depth is kept, so there is no depth buffer to restore.
 void RestoreFlats() {
-  for (int32_t id = 1; id < kFlatSlots; ++id)
-    if (FlatTable[id].fvf > 0 && FlatTable[id].fvf < 0xFFFF) CreateVertexBuffer(id);
+  for (int32_t id = 1; id < kFlatSlots; ++id) CreateVertexBuffer(id);
 }
 
 }  // namespace
