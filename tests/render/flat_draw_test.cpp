@@ -11,6 +11,7 @@
 #include "media/d3d/device.h"
 #include "media/d3d/flats.h"
 #include "media/d3d/scene_d3d.h"
+#include "render/layers.h"
 #include "render/render_state.h"
 #include "support/render_fixture.h"
 
@@ -262,6 +263,37 @@ TEST_P(FlatDrawTest, TextIsQuadsOfTheFontSheet) {
   ObjDraw::Draw(0);
   EXPECT_EQ(Shown().substr(6 * 13, 13), "...b.e.d....\n");
   EXPECT_EQ(r.drawText[11], 0);
+}
+
+TEST_P(FlatDrawTest, ALayerZoomsItsChildAboutItsHotSpot) {
+  // A layer at (0, 0) with its hot spot at (0, 0), zoom 50 %: the child at (8, 2) is drawn at half its
+  // distance, (4, 1), at half its size about its cell's centre (a 2 x 2 quad at (5, 2)), point sampled
+  // since the layer asks for no linear filter; its own zoom is back afterwards.
+  Event::childFirst = 0;
+  Event::childCount = 2;
+  ObjectRecord& child = Sprite(DrawType::FlatAlpha, 0, 0);
+  child.cXnpos = 8.0f;
+  child.cYnpos = 2.0f;
+  child.dLayer = 7;
+  EventEntry& le = RenderScene::E(2);
+  le.EventState = Event::State::Active;
+  le.EventKind = Event::Kind::Layer;
+  ObjectRecord& layer = le.body.obj;
+  layer.motionMode = RenderScene::kPausedMode;
+  layer.dLayer = 7;
+  layer.dZoom = 50.0f;
+  Layer::Update(2);
+  EXPECT_EQ(Shown(),
+            "............\n"
+            "............\n"
+            ".....ac.....\n"
+            ".....ik.....\n"
+            "............\n"
+            "............\n"
+            "............\n"
+            "............\n");
+  EXPECT_EQ(child.dZoom, 100.0f);
+  EXPECT_EQ(child.dXdwpos, 4.0f);
 }
 
 TEST_P(FlatDrawTest, WithoutAFlatOrWith3DOffNothingIsDrawn) {
