@@ -17,6 +17,9 @@
 #include "core/runtime.h"
 #include "core/save_data.h"
 #include "core/scene_file.h"
+#include "media/d3d/device.h"
+#include "media/d3d/flats.h"
+#include "media/d3d/scene_d3d.h"
 #include "media/draw/display.h"
 #include "media/draw/scene_media.h"
 #include "media/input/input.h"
@@ -31,6 +34,7 @@
 #include "platform/encoding.h"
 #include "platform/services.h"
 #include "platform/window.h"
+#include "render/flat_draw.h"
 #include "render/screen_fx.h"
 
 namespace App {
@@ -128,6 +132,24 @@ void ConnectEngine() {
     else if (window != nullptr) window->releaseCursor();
   });
 
+  // The 3D device: a scene around each frame's drawing, the start-up's probe and fade quad, and
+  // its release. A scene opens with the texture forgotten, so the first flat of the frame sets its own.
+  Dispatch::SetIfEmpty(frameHooks.beginScene3D, +[] {
+    el4D::device.lastTexture = 0xFFFF;
+    return el4D::BeginScene();
+  });
+  Dispatch::SetIfEmpty(frameHooks.endScene3D, el4D::EndScene);
+  Dispatch::SetIfEmpty(startupHooks.probe3D, +[] {
+    el4D::device.lastTexture = 0xFFFF;
+    if (!el4D::BeginScene()) return false;
+    el4D::Clear();
+    el4D::EndScene();
+    return true;
+  });
+  Dispatch::SetIfEmpty(startupHooks.createFadeFlat, el4D::Flat::Create);
+  Dispatch::SetIfEmpty(deviceReleases.fadeFlat, el4D::Flat::Release);
+  Dispatch::SetIfEmpty(deviceReleases.device3D, el4D::Release);
+
   Dispatch::SetIfEmpty(frameHooks.fadeFlat, +[](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     Fx::FadeFlat(x1, y1, x2, y2, level);
   });
@@ -144,6 +166,7 @@ void ConnectEngine() {
   SaveData::Connect();
   Event::ConnectParticles();
   elDraw::Connect();
+  el4D::Connect();
   elSound::Connect();
   elMusic::ConnectCd();
   elMusic::Connect();
@@ -151,6 +174,7 @@ void ConnectEngine() {
   elSystem::Connect();
   Tune::Connect();
   Fx::Connect();
+  ObjDraw::Connect3D();
   Script::Connect();
 }
 
@@ -161,7 +185,6 @@ int32_t WinMain(std::string_view program, const std::vector<std::string>& args) 
 
   Tune::LoadLibrary();
   EvaluateSwitches();
-  no3DSwitch = HasSwitch("-no3d") ? 1 : 0;
   RaiseTimerResolution();
 
   Scene::ReadSceneFile("scene.scn");

@@ -21,6 +21,7 @@
 #include "core/save_data.h"
 #include "core/scene_file.h"
 #include "core/scene_loader.h"
+#include "media/d3d/scene_d3d.h"
 #include "media/draw/blit_fast.h"
 #include "media/draw/display.h"
 #include "media/draw/sprites.h"
@@ -71,6 +72,7 @@ void ResetAll() {
   Scene::ResetLoader();
   SaveData::saveSlot = 0;
 
+  el4D::ResetDevice();
   elDraw::ResetSprites();
   elDraw::ResetDrawState();
   elSystem::ResetInput();

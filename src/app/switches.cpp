@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/run_state.h"
 #include "core/globals.h"
 #include "core/scene_file.h"
 
@@ -119,6 +120,8 @@ void EvaluateSwitches() {
   }
   readVolume("-vs", soundVolumePercent, soundVolume);
   readVolume("-va", musicVolumePercent, musicVolume);
+  // Read by the first start-up frame: 3D drawing stays off even with a device.
+  no3DSwitch = HasSwitch("-no3d") ? 1 : 0;
 }
 
 }  // namespace App

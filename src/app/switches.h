@@ -55,9 +55,9 @@ void SetCommandLine(std::string_view program, const std::vector<std::string>& ar
 bool HasSwitch(std::string_view text);
 
 // Reads every switch into the start-up globals (sReload, noVsyncSwitch, sSleepW, windowFlags,
-// windowMode, colorSwitch, sRfMode, vsyncChosen and the two volumes), in this order: "-reload",
-// "-novsync", "-sleep0", "-nosleep", "-nostop", "-wm ...", "-color ...", "-ws ...", "-vs N", "-va N".
-// Volumes without their switch keep 90 percent.
+// windowMode, colorSwitch, sRfMode, vsyncChosen, the two volumes and no3DSwitch), in this order:
+// "-reload", "-novsync", "-sleep0", "-nosleep", "-nostop", "-wm ...", "-color ...", "-ws ...", "-vs N",
+// "-va N", "-no3d". Volumes without their switch keep 90 percent.
 void EvaluateSwitches();
 
 // The "-vs"/"-va" number: the decimal number that starts 4 characters after the '-' of the switch (leading

@@ -13,6 +13,7 @@
 #include "media/draw/display.h"
 #include "media/draw/soft_primitives.h"
 #include "media/draw/sprites.h"
+#include "render/flat_draw.h"
 #include "render/layers.h"
 
 namespace Cmd {
@@ -139,13 +140,6 @@ void KeyAllTextures(int32_t mode, uint32_t key) {
 
 }  // namespace
 
-float SignedLineDistance(float ax, float ay, float bx, float by, float px, float py) {
-  const float dx = bx - ax, dy = by - ay;
-  const float length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0f) return 0.0f;
-  return (dx / length) * (py - ay) - (dy / length) * (px - ax);
-}
-
 void ClearScreen(int32_t, int32_t, int32_t, int32_t, int32_t) {
   Script::ChargePixels(ScreenPixels());
   elDraw::ClearTarget();
@@ -231,7 +225,7 @@ void GetLineDistance(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) 
     bx = v(a4 + 2);
     by = v(a4 + 3);
   }
-  Script::Set(*self, a1, SignedLineDistance(ax, ay, bx, by, v(a2), v(a3)));
+  Script::Set(*self, a1, ObjDraw::SignedLineDistance({ax, ay}, {bx, by}, {v(a2), v(a3)}));
 }
 
 }  // namespace Cmd

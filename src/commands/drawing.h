@@ -27,8 +27,4 @@ void DrawAdditiveLine(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
 // picture go over its pixels several times.
 void ChargePresent();
 
-// ((p.y - a.y)(b.x - a.x) - (p.x - a.x)(b.y - a.y)) / |b - a|: which side of the line a-b the point
-// lies on, and how far. A line of no length gives 0.
-float SignedLineDistance(float ax, float ay, float bx, float by, float px, float py);
-
 }  // namespace Cmd

@@ -15,6 +15,7 @@
 #include "media/draw/display.h"
 #include "media/draw/soft_primitives.h"
 #include "media/draw/sprites.h"
+#include "render/flat_draw.h"
 #include "render/render_state.h"
 #include "render/screen_fx.h"
 
@@ -667,15 +668,6 @@ constexpr Slot kTypes[] = {
     {DrawType::None, Dispatch::NoOp, Dispatch::NoOp},
 };
 
-// The one list of draw types still to come: the 3D types (which take their slots only while 3D
-// drawing is on). A type that lands moves from here into kTypes; the table test checks that the two
-// lists cover 0..48 exactly once.
-constexpr int32_t kWaitingSlots[] = {
-    DrawType::FlatAlpha,     DrawType::FlatAdd,       DrawType::FlatMultiply, DrawType::FlatNumberAlpha,
-    DrawType::FlatNumberAdd, DrawType::FlatQuadAlpha, DrawType::FlatQuadAdd,  DrawType::FlatTextAlpha,
-    DrawType::FlatTextAdd,   DrawType::FlatTwoPass,
-};
-
 constexpr std::array<DrawFn, kDrawTypeCount> EmptyTable() {
   std::array<DrawFn, kDrawTypeCount> t{};
   for (DrawFn& f : t) f = Dispatch::NoOp;
@@ -685,7 +677,9 @@ constexpr std::array<DrawFn, kDrawTypeCount> EmptyTable() {
 void Build(bool bits32) {
   DrawFnTable = EmptyTable();
   for (const Slot& s : kTypes) DrawFnTable[s.type] = bits32 ? s.bits32 : s.bits16;
-  for (int32_t t : kWaitingSlots) DrawFnTable[t] = Dispatch::NoOp;
+  // The 3D draw types take their slots only while 3D drawing is on (render/flat_draw.h).
+  if (Engine::s3DFlg != 0)
+    for (const FlatType& t : FlatTypes()) DrawFnTable[t.slot] = t.draw;
 }
 
 }  // namespace
@@ -694,8 +688,6 @@ std::array<DrawFn, kDrawTypeCount> DrawFnTable = EmptyTable();
 
 void BuildTable16() { Build(false); }
 void BuildTable32() { Build(true); }
-
-std::span<const int32_t> WaitingSlots() { return kWaitingSlots; }
 
 void Draw(int32_t n) {
   const ObjectRecord* r = Event::Obj(n);

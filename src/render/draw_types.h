@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 namespace DrawType {
 inline constexpr int32_t Keyed = 0;
@@ -70,12 +69,10 @@ inline constexpr int32_t kDrawTypeCount = 49;
 // Filled once at start-up; every slot is callable from the start.
 extern std::array<DrawFn, kDrawTypeCount> DrawFnTable;
 
-// Fill DrawFnTable with the 16-bit or the 32-bit twins; every waiting slot gets Dispatch::NoOp.
+// Fill DrawFnTable with the 16-bit or the 32-bit twins; the 3D draw types take their slots when 3D
+// drawing is on (Engine::s3DFlg), else those slots hold Dispatch::NoOp and draw nothing.
 void BuildTable16();
 void BuildTable32();
-
-// The draw types whose handler is not in the engine yet (the 3D types), in ascending order.
-std::span<const int32_t> WaitingSlots();
 
 // The one way in: draws event n by its `dDrawFn`; an event outside the table or a `dDrawFn` outside
 // 0..48 draws nothing.

@@ -13,8 +13,10 @@
 #include "core/motion.h"
 #include "core/random.h"
 #include "core/scene_loader.h"
+#include "media/d3d/device_state.h"
 #include "media/draw/display.h"
 #include "media/music/music.h"
+#include "render/render_state.h"
 #include "support/engine_run.h"
 
 namespace {
@@ -108,8 +110,17 @@ TEST_F(ResetAllTest, ImportTablesAreEmptyAfterTheResetAndConnectedAgainByEachLay
        }},
       {"loading line", [] { return Scene::loaders.debugPrint != nullptr; }},
       {"program runner", [] { return Event::programRunner.run != nullptr; }},
+      {"3D device start", [] { return elDraw::deviceStarts.device3D != nullptr; }},
+      {"textures and flats",
+       [] { return Scene::loaders.loadTexture != nullptr && Scene::loaders.loadFlat != nullptr && Scene::loaders.setViewport != nullptr; }},
+      {"3D scenes", [] { return App::frameHooks.beginScene3D != nullptr && App::startupHooks.probe3D != nullptr; }},
+      {"3D release", [] { return App::deviceReleases.device3D != nullptr && App::deviceReleases.fadeFlat != nullptr; }},
+      {"render's device", [] { return ObjDraw::Has3DDevice(); }},
   };
   for (const Entry& e : entries) EXPECT_FALSE(e.set()) << e.name;
+  // The device itself is gone with its flats.
+  EXPECT_FALSE(el4D::device.ready);
+  for (const el4D::FlatSlot& f : el4D::FlatTable) EXPECT_EQ(f.fvf, 0);
 
   static bool ownPresent = false;
   Scene::loaders.present = [] { ownPresent = true; };

@@ -71,7 +71,9 @@ TEST_F(ShutDown, CloseBoxShutsDownWithoutPostingAnotherClose) {
   App::PostMessage(m);
   EXPECT_EQ(RunLoop(10), 2);  // close (shut-down and destroy), then the quit message
   EXPECT_EQ(App::shutdownDone, 1);
-  EXPECT_EQ(calls.size(), 5u);
+  // The 3D device is on, so the start-up made the fade quad (the first flat), released with the
+  // engine's data.
+  EXPECT_EQ(calls, (std::vector<std::string>{"flat 1", "music", "3d", "input", "fonts", "sound"}));
 }
 
 TEST_F(ShutDown, StateFileOnlyWhenTheEngineIsIdle) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/run_state.h"
 #include "core/globals.h"
 
 namespace {
@@ -89,6 +91,18 @@ TEST(Switches, TableOfCommandLines) {
     EXPECT_EQ(got.soundPercent, c.want.soundPercent);
     EXPECT_EQ(got.musicPercent, c.want.musicPercent);
   }
+  Engine::ResetGlobals();
+}
+
+TEST(Switches, No3dKeeps3DDrawingOff) {
+  for (auto [line, off] : {std::pair{"", 0}, {"-no3d", 1}, {"-wm window -no3d -nostop", 1}, {"x-no3dx", 1},
+                           {"-no3", 0}, {"-NO3D", 0}}) {
+    SCOPED_TRACE(line);
+    App::no3DSwitch = 1 - off;
+    evaluate(line);
+    EXPECT_EQ(App::no3DSwitch, off);
+  }
+  App::no3DSwitch = 0;
   Engine::ResetGlobals();
 }
 

@@ -154,6 +154,32 @@ line ev1.dat 1 1 JumpIfNotEqual 674 0 100 3
 line ev1.dat 1 2 SetVar 200 0 0
 )";
 
+// Picture 0 as a texture drawn by the 3D device (draw type 35, opaque, unturned, unzoomed) at (10, 8);
+// the game quits on its second frame.
+constexpr const char* kFlatGame = R"(
+setting title "Flat"
+setting width 64
+setting height 48
+scene 1 image3d "pic.png"
+scene 1 events "ev1.dat"
+view ev1.dat 0 0 64 48
+event ev1.dat 0 state active kind sprite
+field ev1.dat 0 dLayer -1
+field ev1.dat 0 cInitX 10
+field ev1.dat 0 cInitY 8
+field ev1.dat 0 dDrawFn 35
+field ev1.dat 0 dBlend 100
+field ev1.dat 0 dZoom 100
+field ev1.dat 0 initSrcX2 16
+field ev1.dat 0 initSrcY2 16
+field ev1.dat 0 cellW 16
+field ev1.dat 0 cellH 16
+field ev1.dat 0 motionMode 1
+field ev1.dat 0 programEvent 1
+line ev1.dat 1 0 JumpIfLess 6 0 200 2
+line ev1.dat 1 1 Quit
+)";
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
@@ -265,6 +291,28 @@ TEST_F(TovekRun, ShowsEachScenesSpriteAndQuitsByItself) {
   ASSERT_NE(firstOfScene1, std::string::npos) << shown;
   EXPECT_EQ(shown.find_first_not_of('0'), firstOfScene1) << shown;
   EXPECT_EQ(shown.substr(shown.find_first_not_of('1', firstOfScene1)), "22") << shown;
+}
+
+// 3D drawing is on unless "-no3d": the texture's sprite shows texel for texel, or not at all.
+TEST_F(TovekRun, ThreeDSpritesAreDrawnUnlessNo3d) {
+  BuildGame(kFlatGame);
+  for (bool no3d : {false, true}) {
+    SCOPED_TRACE(no3d ? "-no3d" : "3D on");
+    for (int n = 1; fs::exists(Frame(n)); ++n) fs::remove(Frame(n));
+    std::vector<std::string> arguments = kWindowed;
+    if (no3d) arguments.push_back("-no3d");
+    ASSERT_EQ(Run(arguments, {Frames(60)}), 0) << Output();
+    std::string shown;
+    for (int n = 1; fs::exists(Frame(n)); ++n) {
+      const std::optional<Picture> p = ReadPng(Frame(n));
+      ASSERT_TRUE(p.has_value()) << n;
+      const bool black = std::all_of(p->rgb.begin(), p->rgb.end(), [](uint32_t c) { return c == 0; });
+      shown += black ? '0' : ShowsPictureAt(*p, 10, 8) ? '1' : '?';
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.find('?'), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('1') != std::string::npos, !no3d) << shown;
+  }
 }
 
 // A key pressed after frame F is seen by frame F + 1; the run ends when the window closes itself.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "media/d3d/flats.h"
@@ -325,6 +327,70 @@ TEST_P(DeviceTest, FlatsFillTheTableFromOne) {
   EXPECT_EQ(el4D::Flat::Lock(0, 0), 0);
   EXPECT_EQ(el4D::FlatTable[0].lockCount, -1);
   EXPECT_EQ(el4D::Flat::Lock(5000, 0), 0);
+}
+
+TEST_P(DeviceTest, ValuesFromTheDataStayInBounds) {
+  const int32_t flat = el4D::Flat::Create();
+  ASSERT_EQ(flat, 1);
+  const el4D::FlatSlot& f = el4D::FlatTable[flat];
+  // Each diffuse channel is held to 0..255: a colour or alpha past 1 does not spill into the next.
+  el4D::Flat::SetColor(flat, 2.0f, -1.0f, 0.5f);
+  el4D::Flat::SetAlpha(flat, 3.0f);
+  EXPECT_EQ(f.vertices[0].diffuse, 0xFFFF007Fu);
+  el4D::Flat::SetAlpha(flat, std::nanf(""));
+  EXPECT_EQ(f.vertices[0].diffuse, 0x00FF007Fu);
+
+  // The camera record (0), free slots and ids outside the table are no flats: nothing changes them.
+  const el4D::FlatSlot camera = el4D::FlatTable[0];
+  for (int32_t id : {0, 300, -1, 4096, 1 << 30}) {
+    el4D::Flat::Release(id);
+    el4D::Flat::SetAlpha(id, 0.5f);
+    el4D::Flat::SetPositions(id, 0, 0, 640, 0, 0, 480, 640, 480);
+    el4D::Flat::Draw(id);
+    el4D::Flat::PutRotated(0, 0, 1, id, 0, 0, 4, 4, 640, 480);
+  }
+  EXPECT_EQ(std::memcmp(&el4D::FlatTable[0], &camera, sizeof camera), 0);
+  EXPECT_EQ(el4D::FlatTable[300].fvf, 0);
+  EXPECT_EQ(el4D::FlatTable[300].alpha[0], 0.0f);
+  EXPECT_EQ(probe::get(back(), 10, 10), 0u);
+
+  // A flat of a texture slot outside the sprite table, or of an empty slot, draws nothing.
+  for (int32_t slot : {5000, -7, 900}) {
+    const int32_t bad = el4D::Flat::Load(slot);
+    ASSERT_NE(bad, 0);
+    el4D::Flat::Put(0, 0, bad, 0, 0, 64, 64);
+    el4D::Flat::Release(bad);
+  }
+  EXPECT_EQ(probe::get(back(), 10, 10), 0u);
+
+  // Viewports come from the scene's view: an inverted or huge one draws nowhere or everywhere on the
+  // back buffer, never beside it.
+  el4D::Flat::SetAlpha(flat, 1.0f);
+  el4D::Flat::SetPositions(flat, -50000, -50000, 50000, -50000, -50000, 50000, 50000, 50000);
+  el4D::SetViewport(INT32_MAX, 5, INT32_MIN, 2);
+  el4D::Flat::Draw(flat);
+  el4D::Clear();
+  EXPECT_EQ(probe::get(back(), 10, 10), 0u);
+  el4D::SetViewport(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  el4D::Flat::Draw(flat);
+  EXPECT_EQ(probe::get(back(), 0, 0), platform::argbToPixel(back().format(), 0xFF007F));
+  EXPECT_EQ(probe::get(back(), 639, 479), platform::argbToPixel(back().format(), 0xFF007F));
+}
+
+TEST_P(DeviceTest, APictureLargerThanTheTextureLimitIsRefused) {
+  const int32_t limit = platform::kMaxTextureSide;
+  services.files.put("wide.png", testimg::Png(limit + 1, 1, false, [](int, int) { return 0xFF0000u; }));
+  services.files.put("edge.png", testimg::Png(limit, 1, false, [](int, int) { return 0xFF0000u; }));
+  int32_t hasAlpha = -1;
+  EXPECT_EQ(el4D::LoadTexture("wide.png", 1, &hasAlpha), 0);
+  ASSERT_EQ(services.boxes.texts().size(), 1u);
+  EXPECT_EQ(services.boxes.texts()[0], "BMPファイルを読み込めません。:wide.png:code:80004005");
+  EXPECT_EQ(hasAlpha, -1);
+  // The slot it took is free again; a picture at the limit loads at its own size.
+  const int32_t edge = el4D::LoadTexture("edge.png", 1, &hasAlpha);
+  ASSERT_NE(edge, 0);
+  EXPECT_EQ(elDraw::SpriteTable[edge].width, limit);
+  elDraw::ReleaseObject(edge);
 }
 
 TEST_P(DeviceTest, FlatPlacementAndTextureCoordinates) {

@@ -12,6 +12,7 @@
 #include "core/dispatch.h"
 #include "media/draw/blit_soft.h"
 #include "media/draw/display.h"
+#include "render/flat_draw.h"
 #include "render/render_state.h"
 #include "support/render_fixture.h"
 
@@ -514,20 +515,24 @@ TEST_P(DrawTypeTest, ScanlinesPastThePictureDrawTheRowsInsideIt) {
             "............\n");
 }
 
-TEST(DrawFnTableTest, EveryTypeHasItsHandlerOrWaits) {
-  for (bool wide : {false, true}) {
-    wide ? ObjDraw::BuildTable32() : ObjDraw::BuildTable16();
-    const auto waiting = ObjDraw::WaitingSlots();
-    EXPECT_TRUE(std::is_sorted(waiting.begin(), waiting.end()));
-    for (int32_t t = 0; t < ObjDraw::kDrawTypeCount; ++t) {
-      const bool waits = std::find(waiting.begin(), waiting.end(), t) != waiting.end();
-      const bool empty = ObjDraw::DrawFnTable[t] == static_cast<ObjDraw::DrawFn>(Dispatch::NoOp);
-      EXPECT_EQ(empty, waits || t == DrawType::None) << t;
+TEST(DrawFnTableTest, EveryTypeHasItsHandlerAndThe3DTypesOnlyWith3D) {
+  for (int32_t on3D : {0, 1}) {
+    Engine::s3DFlg = on3D;
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "3D " << on3D << (wide ? " 32-bit" : " 16-bit"));
+      wide ? ObjDraw::BuildTable32() : ObjDraw::BuildTable16();
+      const auto flats = ObjDraw::FlatTypes();
+      for (int32_t t = 0; t < ObjDraw::kDrawTypeCount; ++t) {
+        const bool flat = std::any_of(flats.begin(), flats.end(), [t](const auto& f) { return f.slot == t; });
+        const bool empty = ObjDraw::DrawFnTable[t] == static_cast<ObjDraw::DrawFn>(Dispatch::NoOp);
+        EXPECT_EQ(empty, (flat && on3D == 0) || t == DrawType::None) << t;
+      }
+      EXPECT_EQ(ObjDraw::DrawFnTable[16], ObjDraw::DrawFnTable[2]);
+      EXPECT_EQ(ObjDraw::DrawFnTable[39], ObjDraw::DrawFnTable[0]);
+      EXPECT_EQ(ObjDraw::DrawFnTable[4], wide ? ObjDraw::Alpha32 : ObjDraw::Alpha16);
     }
-    EXPECT_EQ(ObjDraw::DrawFnTable[16], ObjDraw::DrawFnTable[2]);
-    EXPECT_EQ(ObjDraw::DrawFnTable[39], ObjDraw::DrawFnTable[0]);
-    EXPECT_EQ(ObjDraw::DrawFnTable[4], wide ? ObjDraw::Alpha32 : ObjDraw::Alpha16);
   }
+  Engine::s3DFlg = 0;
   ObjDraw::BuildTable16();
 }
 

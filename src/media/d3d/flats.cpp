@@ -1,5 +1,6 @@
 #include "media/d3d/flats.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/numeric.h"
@@ -17,10 +18,18 @@ constexpr uint32_t kLockWait = 1;
 
 FlatSlot* slotOf(int32_t flat) { return flat >= 0 && flat < kFlatSlots ? &FlatTable[flat] : nullptr; }
 
+// A flat that was handed out: an id of 1..4095 (0 is the camera record), the slot in use. Ids reach
+// here from scene data through the event flats, so every operation on a flat goes through this.
+FlatSlot* flatOf(int32_t flat) {
+  FlatSlot* f = flat != 0 ? slotOf(flat) : nullptr;
+  return f != nullptr && f->fvf > 0 && f->fvf < 0xFFFF ? f : nullptr;
+}
+
 bool hasVertexFormat(const FlatSlot& f) { return f.fvf == kFvfScreen || f.fvf == kFvfVertex || f.fvf == kFvfLitVertex; }
 
-// A corner's channel as the diffuse colour takes it: trunc(value * 255), wrapping as the sums do.
-uint32_t channelValue(float v) { return static_cast<uint32_t>(Num::TruncToInt(v * 255.0f)); }
+// A corner's channel as the diffuse colour takes it: trunc(value * 255), held to 0..255 so that a value
+// outside 0..1 (a blend percent above 100 or below 0 from the data) cannot spill into the next channel.
+uint32_t channelValue(float v) { return static_cast<uint32_t>(std::clamp(Num::TruncToInt(v * 255.0f), 0, 255)); }
 
 void packDiffuse(FlatSlot& f) {
   for (int k = 0; k < kFlatVertices; ++k)
@@ -71,7 +80,7 @@ void pictureSize(const FlatSlot& f, float& w, float& h) {
 // The placements' first step: the flat's rectangle := (x, y, width, height), and the picture size of
 // its texture. false for a flat id outside the table.
 bool takePlace(int32_t flat, float x, float y, float width, float height, float& iw, float& ih) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return false;
   f->x = x;
   f->y = y;
@@ -104,7 +113,7 @@ int32_t make(const char* location, int32_t texture) {
   f.indices = {0, 1, 2, 1, 3, 2};
   Flat::SetColor(id, 1, 1, 1);
   Flat::SetAlpha(id, 1);
-  if (texture < 0) {
+  if (texture == -1) {
     Flat::SetUVs(id, 0, 0, 1, 0, 0, 1, 1, 1);
   } else {
     f.texture = texture;
@@ -119,7 +128,7 @@ int32_t make(const char* location, int32_t texture) {
 }  // namespace
 
 int32_t CreateVertexBuffer(int32_t flat) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return 0;
   if (f->vertexBuffer) return 1;
   // The buffers live in the slot; a flat asking for more than a quad cannot have them.
@@ -133,14 +142,19 @@ namespace Flat {
 
 int32_t Create() { return make("el4D::Flat::Create", -1); }
 
-int32_t Load(int32_t textureSlot) { return make("el4D::Flat::Load", textureSlot); }
+int32_t Load(int32_t textureSlot) {
+  // A slot outside the sprite table (-1 included, which would read as "no texture") is kept as one
+  // past it: the flat then draws nothing, as for an empty slot.
+  return make("el4D::Flat::Load", elDraw::IsSlot(textureSlot) ? textureSlot : elDraw::kSpriteSlots);
+}
 
 void Release(int32_t flat) {
-  if (FlatSlot* f = slotOf(flat)) *f = FlatSlot{};
+  // The camera record (0) is never a flat: it stays.
+  if (FlatSlot* f = flat != 0 ? slotOf(flat) : nullptr) *f = FlatSlot{};
 }
 
 int32_t Lock(int32_t flat, uint32_t) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return 0;
   f->lockCount += 1;
   if (f->lockCount == 0 && (!hasVertexFormat(*f) || !f->vertexBuffer)) {
@@ -151,7 +165,7 @@ int32_t Lock(int32_t flat, uint32_t) {
 }
 
 void Unlock(int32_t flat) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f != nullptr && f->lockCount >= 0) f->lockCount -= 1;
 }
 
@@ -181,7 +195,7 @@ void SetPositions(int32_t flat, float x0, float y0, float x1, float y1, float x2
 }
 
 void SetSourceRect(int32_t flat, float x1, float y1, float x2, float y2) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return;
   f->width = x2 - x1;
   f->height = y2 - y1;
@@ -195,14 +209,14 @@ void SetSourceRect(int32_t flat, float x1, float y1, float x2, float y2) {
 }
 
 void SetAlpha(int32_t flat, float alpha) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return;
   for (float& a : f->alpha) a = alpha;
   writeVertices(flat, packDiffuse);
 }
 
 void SetColor(int32_t flat, float r, float g, float b) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return;
   for (int k = 0; k < kFlatVertices; ++k) {
     f->red[k] = r;
@@ -213,7 +227,7 @@ void SetColor(int32_t flat, float r, float g, float b) {
 }
 
 void SetUVs(int32_t flat, float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   if (f == nullptr) return;
   // Corners top-left, top-right, bottom-left, bottom-right are vertices 1, 3, 0, 2.
   const float us[4] = {u2, u0, u3, u1}, vs[4] = {v2, v0, v3, v1};
@@ -246,7 +260,7 @@ bool TexturePicture(int32_t flat, int32_t& width, int32_t& height) {
 }
 
 void Draw(int32_t flat) {
-  FlatSlot* f = slotOf(flat);
+  FlatSlot* f = flatOf(flat);
   platform::Surface* target = elDraw::drawTarget;
   if (f == nullptr || !hasVertexFormat(*f) || !f->vertexBuffer || !device.ready || target == nullptr) return;
   if (f->texture != device.lastTexture) device.lastTexture = f->texture;

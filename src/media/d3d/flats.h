@@ -6,7 +6,8 @@
 // Corners: vertex 0 bottom-left, 1 top-left, 2 bottom-right, 3 top-right, drawn as the triangles
 // 0, 1, 2 and 1, 3, 2. Operations that take four corners take them top-left, top-right, bottom-left,
 // bottom-right (vertices 1, 3, 0, 2); SetRhw takes them in vertex order. A flat id outside the table,
-// or a slot not in use, changes nothing and draws nothing.
+// the camera record (0) or a slot not in use changes nothing and draws nothing. Each diffuse channel
+// is trunc(value * 255) held to 0..255.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,9 @@ namespace Flat {
 // id, or 0 after "too many objects".
 int32_t Create();
 // As Create, with the texture sprite, its surface size as the flat's size, and texture coordinates
-// 0.01..0.99.
+// 0.01..0.99. A texture slot outside the sprite table gives a flat that draws nothing.
 int32_t Load(int32_t textureSlot);
-// Every field back to a free slot's.
+// Every field back to a free slot's (never the camera record's).
 void Release(int32_t flat);
 
 // Nesting lock of the vertices: only the first locks. 1 locked (or already), 0 when the slot is not a

@@ -113,8 +113,8 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   if (Engine::scaledHeight == 0) Engine::scaledHeight = height;
   clipRect = {0, 0, width, height};
 
-  // The software 3D device always exists, and stretch copies are always ours.
-  has3DDevice = 1;
+  // Set by the 3D device's own start below, once the back buffer it draws into exists.
+  has3DDevice = 0;
 
   platform::Window* window = platform::services().window;
   if (window == nullptr || !window->isOpen()) return Fail("DirectDrawが使用できません");
@@ -154,6 +154,7 @@ int32_t Screen(int32_t width, int32_t height, int32_t /*mode*/) {
   presentSource = {0, 0, width, height};
   PlacePicture(*window);
 
+  if (deviceStarts.device3D != nullptr) has3DDevice = deviceStarts.device3D() != 0 ? 1 : 0;
   for (void (*start)() : {deviceStarts.sound, deviceStarts.music, deviceStarts.cd, deviceStarts.input,
                             deviceStarts.fonts})
     if (start != nullptr) start();

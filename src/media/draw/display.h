@@ -12,10 +12,11 @@
 
 namespace elDraw {
 
-// The devices started at the end of a successful set-up, in this order, without looking at any result;
-// a null entry is skipped.
+// The devices started at the end of a successful set-up, in this order; a null entry is skipped. Only
+// the 3D device's result is kept (has3DDevice); the others' failures leave their device off.
 struct DeviceStarts {
-  void (*sound)() = nullptr;  // the sound output, every sound slot emptied
+  int32_t (*device3D)() = nullptr;  // the 3D device on the back buffer: 1 up, 0 none (3D stays off)
+  void (*sound)() = nullptr;        // the sound output, every sound slot emptied
   void (*music)() = nullptr;
   void (*cd)() = nullptr;     // the CD state cleared
   void (*input)() = nullptr;

@@ -18,7 +18,7 @@ struct DrawState {
   platform::Rect presentSource{};           // part of the back buffer that is shown
   platform::Rect presentRect{};             // where it is shown in the window's drawable area
   platform::Rect clipRect{};                // software clip rectangle (right and bottom exclusive)
-  int32_t has3DDevice = 0;                  // 1: the software 3D device is there
+  int32_t has3DDevice = 0;                  // 1: the 3D device started on the back buffer
   int32_t stretchCaps = 0;                  // 1: stretch copies go through the surface stretch
 
   uint32_t channelMax[3] = {};     // red, green, blue maximum of the back buffer's format

@@ -1,5 +1,6 @@
 // The drawing layer's entries of the scene loader's table (Scene::loaders): picture loads, sprite
-// release, colour keys, the clip rectangle and the presentation of a loading frame.
+// release, colour keys (and the top-left pixel that keys a texture), the clip rectangle and the
+// presentation of a loading frame.
 #pragma once
 
 namespace elDraw {

@@ -43,7 +43,12 @@ void NameSlot(SpriteSlot& s, std::string_view name) {
 }
 
 std::unique_ptr<platform::Surface> MakeSurface(int32_t w, int32_t h, int32_t kind) {
-  if (kind == 3) TextureSize(textureRule, w, h);
+  if (kind == 3) {
+    // A picture larger than the device's texture limit is refused (the load reports its failure)
+    // rather than squeezed into a texture that shows it at a fraction of its size.
+    if (w > textureRule.maxWidth || h > textureRule.maxHeight) return nullptr;
+    TextureSize(textureRule, w, h);
+  }
   if (screenFormat.bytesPerPixel == 0) return nullptr;  // no display yet
   return platform::Surface::create(w, h, kind == 3 && textureRule.useFormat ? textureRule.format : screenFormat);
 }
