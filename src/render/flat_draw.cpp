@@ -163,15 +163,8 @@ void TextQuads(int32_t n) {
   if (r->sheetCols == 0) return;  // no glyph can be found on the sheet
   char text[256];
   Fx::FormatDataText(text, r->drawText, r->l[0]);
-  const int64_t cw = r->cellW, ch = r->cellH, cols = r->sheetCols;
-  const double advance = static_cast<double>(cw) + r->dGapSz;
-  double at = DrawPos(r->dXdwpos);
-  const float y = static_cast<float>(DrawPos(r->dYdwpos));
-  for (size_t i = 0; i < 255 && text[i] != 0; ++i, at += advance) {
-    const int64_t code = static_cast<int64_t>(static_cast<unsigned char>(text[i])) - 32;
-    const float sx = static_cast<float>((code % cols) * cw), sy = static_cast<float>((code / cols) * ch);
-    el4D::Flat::Put(static_cast<float>(at), y, flat, sx, sy, sx + static_cast<float>(cw), sy + static_cast<float>(ch));
-  }
+  Fx::FontPrintFlatText(DrawPos(r->dXdwpos), DrawPos(r->dYdwpos), flat, r->sheetCols, r->cellW, r->cellH, r->dGapSz,
+                        text);
 }
 
 // ---- Two passes (48): the sprite alpha-blended at full opacity, then once more by `dBlend`: added at
