@@ -69,6 +69,15 @@ void Centred(const ObjectRecord& r, float x, float y, float w, float h, float& l
   Snap(r, left, top);
 }
 
+// The event's cell as a quad of the flat, zoomed and kept centred on the cell, turned by radians.
+void PutTurned(const ObjectRecord& r, int32_t flat, float radians) {
+  float w, h, x, y;
+  ZoomedSize(r, w, h);
+  Centred(r, r.dXdwpos, r.dYdwpos, w, h, x, y);
+  el4D::Flat::PutRotated(x, y, radians, flat, static_cast<float>(r.dDrawX1), static_cast<float>(r.dDrawY1),
+                         static_cast<float>(r.dDrawX2), static_cast<float>(r.dDrawY2), w, h);
+}
+
 // ---- The turned and zoomed quad (35, 36, 41).
 
 template <Blend blend>
@@ -78,13 +87,9 @@ void Turned(int32_t n) {
   const float radians = Radians(*r);
   const int32_t flat = Scene::EventFlat(n);
   if (flat == 0) return;
-  float w, h, x, y;
-  ZoomedSize(*r, w, h);
-  Centred(*r, r->dXdwpos, r->dYdwpos, w, h, x, y);
   SetBlend(blend);
   el4D::Flat::SetAlpha(flat, BlendFactor(r->dBlend));
-  el4D::Flat::PutRotated(x, y, radians, flat, static_cast<float>(r->dDrawX1), static_cast<float>(r->dDrawY1),
-                         static_cast<float>(r->dDrawX2), static_cast<float>(r->dDrawY2), w, h);
+  PutTurned(*r, flat, radians);
 }
 
 // ---- Digits of quads (42, 43): `l0` in decimal, the units digit at the draw position, the others
@@ -176,13 +181,9 @@ void TwoPass(int32_t n) {
   const float radians = Radians(*r);
   const int32_t flat = Scene::EventFlat(n);
   if (flat == 0) return;
-  float w, h, x, y;
-  ZoomedSize(*r, w, h);
-  Centred(*r, r->dXdwpos, r->dYdwpos, w, h, x, y);
   SetBlend(Blend::Alpha);
   el4D::Flat::SetAlpha(flat, 1.0f);
-  el4D::Flat::PutRotated(x, y, radians, flat, static_cast<float>(r->dDrawX1), static_cast<float>(r->dDrawY1),
-                         static_cast<float>(r->dDrawX2), static_cast<float>(r->dDrawY2), w, h);
+  PutTurned(*r, flat, radians);
   if (r->dBlend == 0) return;
   SetBlend(r->dBlend > 0 ? Blend::Add : Blend::Negative);
   // -dBlend in 64 bits: the most negative percent has no int32 opposite.
