@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ffmpeg_media.h"
+#include "audio_loads.h"
 #include "platform/machine_clock.h"
 #include "platform/media_streams.h"
 #include "platform/mixer.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kInstances = 8;
-
 void PlayOneSecond(benchmark::State& state, const std::vector<uint8_t>& file) {
   platform::FakeFiles files;
   files.put("bgm", file);
@@ -30,17 +28,8 @@ void PlayOneSecond(benchmark::State& state, const std::vector<uint8_t>& file) {
   mixer.open();
   platform::MachineClock clock;
   platform::MediaStreams streams;
-  streams.setThreaded(false);
-  for (int32_t i = 0; i < kInstances; ++i) {
-    platform::MediaStreams::Settings s;
-    s.loop = true;
-    s.volume = -300 * i;
-    s.pan = (i % 3 - 1) * 2000;
-    s.position = i * 1'000'000;  // each a tenth of a second further on
-    streams.start(platform::ffmpegMedia(), &mixer, clock, files.hostPath("bgm"), s);
-  }
-  streams.service();  // the files open and the rings fill
-  bench::RenderSeconds(state, mixer, [&] { streams.service(); });
+  bench::StartMediaInstances(streams, mixer, clock, files.hostPath("bgm"));
+  bench::RenderSeconds(state, mixer, [&](int32_t) { streams.service(); });
   if (streams.eventsWaiting()) state.SkipWithError("a looping instance ended");
   streams.stopAll();
   mixer.close();

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +27,7 @@ void MixOneSecond(benchmark::State& state, bool resampled, bool wide = true) {
   platform::FakeAudio mixer;
   mixer.setWideMixing(wide);
   BuildLoad(mixer, resampled);
-  bench::RenderSeconds(state, mixer, [] {});
+  bench::RenderSeconds(state, mixer, [](int32_t) {});
   platform::BufferStatus s;
   if (!mixer.status(mixer.calls.back().buffer, s) || !s.playing) state.SkipWithError("the load is not playing");
 }
@@ -52,7 +51,7 @@ void RefillStreams(benchmark::State& state) {
   std::vector<elSound::OggDecoderPtr> streams;
   for (int32_t s = 0; s < kStreams; ++s) streams.push_back(elSound::OpenOgg(file));
   std::vector<uint8_t> half(44100 * 2);
-  const auto start = std::chrono::steady_clock::now();
+  const bench::Stopwatch start = bench::Stopwatch::Now();
   for (auto _ : state) {
     for (auto& d : streams) {
       for (int h = 0; h < 2; ++h) {

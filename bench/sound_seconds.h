@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -15,23 +16,41 @@ namespace bench {
 
 inline constexpr int32_t kSoundPeriod = 1024;
 
-// What the iterations since start cost as a share of one core, each standing for one second.
-inline void ReportCoreShare(benchmark::State& state, std::chrono::steady_clock::time_point start) {
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
+// When a measure began: the wall clock and this thread's processor time.
+struct Stopwatch {
+  std::chrono::steady_clock::time_point wall;
+  double cpuSeconds = 0;
+
+  static double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  static Stopwatch Now() { return {std::chrono::steady_clock::now(), ThreadCpuSeconds()}; }
+};
+
+// What the iterations since start cost as a share of one core, each standing for one second:
+// core_percent by the wall clock, cpu_percent by this thread's processor time (the steadier figure on
+// a busy machine, for work that stays on this thread).
+inline void ReportCoreShare(benchmark::State& state, const Stopwatch& start) {
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start.wall;
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["core_percent"] = 100.0 * spent.count() / iterations;
+  state.counters["cpu_percent"] = 100.0 * (Stopwatch::ThreadCpuSeconds() - start.cpuSeconds) / iterations;
 }
 
 // Runs the state's iterations, each one second of the mixer's output; afterPeriod runs after every
-// period (the work the device's periods pace). Reports core_percent.
+// period with the period's frame count (the work the device's periods pace). Reports core_percent.
 template <typename AfterPeriod>
 void RenderSeconds(benchmark::State& state, platform::Mixer& mixer, AfterPeriod afterPeriod) {
   std::vector<int16_t> out(kSoundPeriod * 2);
   int64_t sum = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const Stopwatch start = Stopwatch::Now();
   for (auto _ : state) {
     for (int32_t done = 0; done < platform::kOutputRate; done += kSoundPeriod) {
-      mixer.render(out.data(), std::min(kSoundPeriod, platform::kOutputRate - done));
-      afterPeriod();
+      const int32_t frames = std::min(kSoundPeriod, platform::kOutputRate - done);
+      mixer.render(out.data(), frames);
+      afterPeriod(frames);
       sum += out[0];
     }
     benchmark::DoNotOptimize(sum);

@@ -151,8 +151,12 @@ class FfmpegDecoder final : public MediaDecoder {
         av_channel_layout_compare(&frame_->ch_layout, &inLayout_) != 0) {
       swr_free(&resampler_);
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+      // One channel feeds both sides at its own level, as the mixer plays a mono sound; the resampler's
+      // own upmix would lower it by 3 dB.
+      static constexpr double kMonoToStereo[2] = {1.0, 1.0};
       if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &frame_->ch_layout,
                               static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0, nullptr) < 0 ||
+          (frame_->ch_layout.nb_channels == 1 && swr_set_matrix(resampler_, kMonoToStereo, 1) < 0) ||
           swr_init(resampler_) < 0) {
         swr_free(&resampler_);
         return;

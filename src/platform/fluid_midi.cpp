@@ -43,6 +43,11 @@ bool standardMidiFile(std::span<const uint8_t> file) {
 // of the game's other sounds.
 constexpr double kGain = 0.5;
 
+// Voices sounding at once. The synthesizer's cost grows with them, not with the notes a tune holds:
+// FluidSynth's default of 256 lets a dense arrangement's release tails pile up to twice the cost of
+// 128, and when more are asked for it takes the quietest releasing voices first.
+constexpr int kPolyphony = 128;
+
 }  // namespace
 
 std::vector<std::string> soundFontPlaces() {
@@ -64,6 +69,7 @@ bool FluidMidi::open() {
   fluid_settings_setnum(settings_, "synth.sample-rate", kOutputRate);
   fluid_settings_setnum(settings_, "synth.gain", kGain);
   fluid_settings_setint(settings_, "synth.audio-channels", 1);
+  fluid_settings_setint(settings_, "synth.polyphony", kPolyphony);
   fluid_settings_setint(settings_, "synth.reverb.active", 1);
   fluid_settings_setint(settings_, "synth.chorus.active", 0);
   fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);

@@ -1,9 +1,12 @@
 // The audio commands run by a game's script in the whole engine: tunes played through the tests' tune
-// library, loaded by the real loader from beside the test program, and the scene's Ogg stream and wave
-// sound through the sound layer over the fake output. The program's lines are put in place between
+// library, loaded by the real loader from beside the test program, the scene's Ogg stream and wave
+// sound through the sound layer over the fake output, its media file through the player pool (FFmpeg,
+// the worker's passes run by the test), MIDI music on the fake synthesizer and CD audio on the fake
+// drive. The program's lines are put in place between
 // frames, so each step of a test is what one frame of the script asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,10 +15,16 @@
 #include "core/event_table.h"
 #include "core/scene_tables.h"
 #include "gamedata/command_names.h"
+#include "media/music/cd_audio.h"
+#include "media/music/media_pool.h"
+#include "media/music/music.h"
 #include "media/sound/sounds.h"
+#include "platform/ffmpeg_media.h"
 #include "support/audio_opcodes.h"
 #include "support/engine_run.h"
 #include "support/fake_audio.h"
+#include "support/fake_midi.h"
+#include "support/media_files.h"
 #include "support/sound_files.h"
 #include "support/test_tune_library.h"
 
@@ -35,7 +44,8 @@ constexpr int32_t kTune = 0;        // "bgm.ptcop"
 constexpr int32_t kStream = 1;      // "stream.ogg"
 constexpr int32_t kOtherTune = 2;   // "Tunes\Other.PTTUNE", on disk as tunes/other.pttune
 constexpr int32_t kMissing = 3;     // "missing.ptcop", no such file
-constexpr int32_t kAudioCount = 4;
+constexpr int32_t kMedia = 4;       // "clip.wav", half a second, one instance
+constexpr int32_t kAudioCount = 5;
 
 // Event 0 runs the program of entry 1 every frame; scene 2 has a tune entry of its own.
 constexpr const char* kGame = R"(
@@ -47,6 +57,7 @@ scene 1 audio "bgm.ptcop"
 scene 1 audio "stream.ogg"
 scene 1 audio "Tunes\\Other.PTTUNE"
 scene 1 audio "missing.ptcop"
+scene 1 audio "clip.wav"
 scene 1 events "ev1.dat"
 scene 2 audio "bgm.ptcop"
 scene 2 events "ev1.dat"
@@ -63,16 +74,21 @@ class AudioScripts : public EngineRun {
     EngineRun::SetUp();
     ASSERT_TRUE(library.loaded());
     platform::services().audio = &audio;
+    platform::services().media = &platform::ffmpegMedia();
+    elMedia::Streams().setThreaded(false);
     std::vector<int16_t> samples(400, 1000);
     services.files.put("hit.wav", testsound::Wave({1, 22050, 16}, testsound::Pcm16(samples)));
     services.files.put("stream.ogg", testsound::Ogg(2, 44100, 30000, testsound::Sine(300, 44100)));
     services.files.put("bgm.ptcop", "tune");
     services.files.put("tunes/other.pttune", "tune");
+    services.files.put("clip.wav", testmedia::RampWave(22050));
   }
   void TearDown() override {
     Tune::ReleaseLibrary();  // the engine's reset forgets the library without closing it
     EngineRun::TearDown();
+    elMedia::Streams().setThreaded(true);
     platform::services().audio = nullptr;
+    platform::services().midi = nullptr;
   }
 
   // The engine as the entry point starts it, with the tune library from `file` beside the program.
@@ -93,8 +109,12 @@ class AudioScripts : public EngineRun {
     int32_t k = 0;
     for (const ScriptLine& line : lines) program[k++] = line;
   }
+  // Game frames, each followed by the media worker's pass.
   static void Frames(int count) {
-    for (int k = 0; k < count; ++k) App::GameFrame();
+    for (int k = 0; k < count; ++k) {
+      App::GameFrame();
+      elMedia::Streams().service();
+    }
   }
   static ObjectRecord& Self() { return Event::EventTable[0].body.obj; }
 
@@ -106,6 +126,7 @@ class AudioScripts : public EngineRun {
   testtune::TestTuneLibrary library;
   testtune::RealLibraries realLibraries;
   FakeAudio audio;
+  platform::FakeMidi midi;  // the synthesizer, for the tests that give the engine one
 };
 
 Calls Join(std::initializer_list<Calls> parts) {
@@ -285,25 +306,49 @@ TEST_F(AudioScripts, AReadyRefusalShowsTheLibrarysTextAndTunesStillPlay) {
   EXPECT_EQ(library.actions(), Plays("bgm.ptcop", 1));
 }
 
+// Instance 0 of a media player as a script sees it: whether it plays (looping or once), a command's
+// pause, its volume, balance, position and rate.
+std::string Describe(const elMedia::MediaPlayerSlot& p) {
+  std::string s = p.playing[0] == 0 ? "stopped" : p.looping[0] != 0 ? "looping" : "once";
+  if (p.paused[0] != 0) s += " paused";
+  char rate[16];
+  std::snprintf(rate, sizeof rate, "%g", p.rate[0]);
+  return s + " volume " + std::to_string(p.volume[0]) + " balance " + std::to_string(p.balance[0]) + " at " +
+         std::to_string(p.position[0]) + " rate " + rate;
+}
+
 // Every sound and audio command, run once by the script on each kind of entry it takes, with what it
-// reaches: the tune library's calls for a tune, the output's operations for the Ogg stream and the wave
-// sound. Media-file entries (type 1) get a column of their own here with the media-player pool.
+// reaches: the media player's state for the media file, the tune library's calls for a tune, the
+// output's operations for the Ogg stream and the wave sound; then the music and CD commands.
 TEST_F(AudioScripts, EveryAudioCommandOnEveryKindOfEntry) {
+  platform::services().midi = &midi;
+  services.cd.insertEven(3, 60);
   Playing();
+  ASSERT_EQ(Scene::AudioTable[kMedia].type, Scene::Audio::Media);
+  const elMedia::MediaPlayerSlot& player = *elMedia::SlotAt(Scene::AudioTable[kMedia].mediaSlot);
+  ASSERT_EQ(player.open, 1);
   struct Case {
     const char* name;
     ScriptLine line;        // a1 is replaced by the entry
+    const char* media;      // the player afterwards (the commands before it leave their mark)
     Calls tune;             // on the tune, which plays
     std::vector<Op> stream; // operations on the stream's buffer, in order, repeated ones once
   };
   const std::vector<Case> cases = {
-      {"Audio", {kAudio, 0, 0, 1, 0}, {"Tune_IsStreaming"}, {Op::stop, Op::setPosition, Op::play}},
-      {"StopAudio", {kStopAudio, 0, 0, 0, 0}, {"Tune_Stop"}, {Op::stop, Op::setPosition, Op::write}},
-      {"SetAudioVolume", {kSetAudioVolume, 0, 0, 5000, 0}, {"Tune_SetVolume 0.5"}, {Op::setVolume}},
-      {"SetAudioPan", {kSetAudioPan, 0, 0, -2000, 0}, {}, {Op::setPan}},
-      {"ToggleAudioPause", {kToggleAudioPause, 0, 0, 0, 0}, {"Tune_Stop"}, {Op::stop, Op::setPosition}},
-      {"SeekAudio", {kSeekAudio, 0, 0, 300, 0}, {"Tune_Start 300 0"}, {}},
-      {"SetAudioRate", {kSetAudioRate, 0, 0, 20000, 0}, {}, {}},
+      {"Audio", {kAudio, 0, 0, 1, 0}, "looping volume -1001 balance 0 at 0 rate 1",
+       {"Tune_IsStreaming"}, {Op::stop, Op::setPosition, Op::play}},
+      {"StopAudio", {kStopAudio, 0, 0, 0, 0}, "stopped volume -1001 balance 0 at 0 rate 1",
+       {"Tune_Stop"}, {Op::stop, Op::setPosition, Op::write}},
+      {"SetAudioVolume", {kSetAudioVolume, 0, 0, 5000, 0}, "looping volume -5501 balance 0 at 0 rate 1",
+       {"Tune_SetVolume 0.5"}, {Op::setVolume}},
+      {"SetAudioPan", {kSetAudioPan, 0, 0, -2000, 0}, "looping volume -5501 balance -2000 at 0 rate 1",
+       {}, {Op::setPan}},
+      {"ToggleAudioPause", {kToggleAudioPause, 0, 0, 0, 0}, "looping paused volume -5501 balance -2000 at 0 rate 1",
+       {"Tune_Stop"}, {Op::stop, Op::setPosition}},
+      {"SeekAudio", {kSeekAudio, 0, 0, 300, 0}, "looping paused volume -5501 balance -2000 at 150000 rate 1",
+       {"Tune_Start 300 0"}, {}},
+      {"SetAudioRate", {kSetAudioRate, 0, 0, 20000, 0}, "looping paused volume -5501 balance -2000 at 150000 rate 2",
+       {}, {}},
   };
   auto opsOn = [&](platform::SoundBuffer buffer) {
     std::vector<Op> ops;
@@ -314,7 +359,7 @@ TEST_F(AudioScripts, EveryAudioCommandOnEveryKindOfEntry) {
   const platform::SoundBuffer stream = elSound::SlotAt(Scene::AudioTable[kStream].streamSound)->buffer[0];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Lines({{kAudio, kTune, 0, 1, 0}});  // the tune plays before each command
+    Lines({{kAudio, kTune, 0, 1, 0}, {kAudio, kMedia, 0, 1, 0}});  // both play before each command
     Frames(1);
     library.clear();
     ScriptLine line = c.line;
@@ -328,6 +373,11 @@ TEST_F(AudioScripts, EveryAudioCommandOnEveryKindOfEntry) {
     Lines({line});
     Frames(1);
     EXPECT_EQ(opsOn(stream), c.stream);
+
+    line.A1 = kMedia;
+    Lines({line});
+    Frames(1);
+    EXPECT_EQ(Describe(player), c.media);
   }
   EXPECT_TRUE(services.boxes.boxes.empty());
 
@@ -353,7 +403,32 @@ TEST_F(AudioScripts, EveryAudioCommandOnEveryKindOfEntry) {
     ASSERT_GE(ops.size(), w.ops.size());
     EXPECT_EQ(std::vector<Op>(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(w.ops.size())), w.ops);
   }
-  EXPECT_TRUE(library.calls().empty());  // wave sounds never reach the tune library
+
+  // MIDI music: the number names the file, the third operand the loop; and CD audio on the drive.
+  services.files.put("music3.mid", "MThd tune three");
+  Lines({{kPlayMusic, 3, 0, 1, 0}});
+  Frames(1);
+  ASSERT_FALSE(midi.plays.empty());
+  EXPECT_EQ(std::string(midi.plays.back().file.begin(), midi.plays.back().file.end()), "MThd tune three");
+  EXPECT_TRUE(midi.plays.back().loop);
+  EXPECT_TRUE(midi.isPlaying);
+  Lines({{kStopMusic, 0, 0, 0, 0}});
+  Frames(1);
+  EXPECT_FALSE(midi.isPlaying);
+  EXPECT_EQ(elMusic::musicPlaying, 0);
+
+  Lines({{kPlayCdTrack, 2, 0, 0, 0}});
+  Frames(1);
+  EXPECT_TRUE(services.cd.playing);
+  EXPECT_EQ(services.cd.calls.back(), "play 01:02:00 to 02:02:00");
+  Lines({{kStopCd, 0, 0, 0, 0}});
+  Frames(1);
+  EXPECT_FALSE(services.cd.playing);
+  EXPECT_EQ(elMusic::cdOpen, 0);
+
+  EXPECT_TRUE(library.calls().empty());  // none of these reach the tune library
+  EXPECT_EQ(Describe(player), cases.back().media);  // nor the media player
+  EXPECT_TRUE(services.boxes.boxes.empty());
 }
 
 }  // namespace

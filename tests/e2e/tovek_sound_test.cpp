@@ -1,5 +1,5 @@
-// The real program heard: a game built for the test plays a wave sound panned to the left and then an
-// Ogg stream panned to the right, stopping each by its command, on the SDL platform with SDL's disk
+// The real program heard: a game built for the test plays a wave sound panned to the left, an Ogg
+// stream panned to the right and a media file panned to the left, stopping each by its command, on the SDL platform with SDL's disk
 // audio driver, which writes everything the mixer sends to the device into a file as it plays. The file
 // is read back in 10 ms windows: which side sounds, how loud, at which pitch, and where it is silent.
 #include <sys/wait.h>
@@ -33,15 +33,18 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 constexpr double kToneHz = 440.0;    // the wave sound: 22.05 kHz mono, three seconds
 constexpr double kStreamHz = 660.0;  // the stream: 44.1 kHz stereo, three seconds, looping
+constexpr double kMediaHz = 880.0;   // the media file: a WAV like the wave sound's
 
 // Frame 10: the wave sound at the master volume, its own frequency, pan -3000; frame 40: stopped.
-// Frames 60..89: the stream, pan 3000, played each frame; frame 90: stopped. Frame 120: quit.
+// Frames 60..89: the stream, pan 3000, played each frame; frame 90: stopped. Frames 100..129: the media
+// file, balance -3000, played each frame; frame 130: stopped. Frame 160: quit.
 constexpr const char* kGame = R"(
 setting title "Sound"
 setting width 64
 setting height 48
 scene 1 sound "tone.wav"
 scene 1 audio "stream.ogg"
+scene 1 audio "clip.wav"
 scene 1 events "ev1.dat"
 view ev1.dat 0 0 64 48
 event ev1.dat 0 state active kind sprite
@@ -54,14 +57,20 @@ line ev1.dat 1 2 SetVar 202 0 -300000
 line ev1.dat 1 3 SoundWithParams 0 200 201 202
 line ev1.dat 1 4 JumpIfNotEqual 6 0 4000 6
 line ev1.dat 1 5 StopSound 0
-line ev1.dat 1 6 JumpIfLess 6 0 6000 14
+line ev1.dat 1 6 JumpIfLess 6 0 6000 12
 line ev1.dat 1 7 JumpIfGreaterEqual 6 0 9000 10
 line ev1.dat 1 8 SetAudioPan 0 0 3000
 line ev1.dat 1 9 Audio 0 0 1
 line ev1.dat 1 10 JumpIfNotEqual 6 0 9000 12
 line ev1.dat 1 11 StopAudio 0
-line ev1.dat 1 12 JumpIfLess 6 0 12000 14
-line ev1.dat 1 13 Quit
+line ev1.dat 1 12 JumpIfLess 6 0 10000 18
+line ev1.dat 1 13 JumpIfGreaterEqual 6 0 13000 16
+line ev1.dat 1 14 SetAudioPan 1 0 -3000
+line ev1.dat 1 15 Audio 1 0 0
+line ev1.dat 1 16 JumpIfNotEqual 6 0 13000 18
+line ev1.dat 1 17 StopAudio 1
+line ev1.dat 1 18 JumpIfLess 6 0 16000 20
+line ev1.dat 1 19 Quit
 )";
 
 constexpr int kWindow = platform::kOutputRate / 100;  // frames in 10 ms
@@ -165,13 +174,18 @@ class TovekSound : public ::testing::Test {
 
   void BuildGame() {
     gamedata::writeGameData(gamedata::parseDescription(kGame), (dir / "game").string());
-    constexpr int kToneRate = 22050;
-    std::vector<int16_t> tone(3 * kToneRate);
-    const testsound::SampleFn sine = testsound::Sine(kToneHz, kToneRate);
-    for (size_t j = 0; j < tone.size(); ++j) tone[j] = static_cast<int16_t>(std::lround(sine(0, j) * 32767));
-    Write("tone.wav", testsound::Wave({1, kToneRate, 16}, testsound::Pcm16(tone)));
+    Write("tone.wav", ToneWave(kToneHz));
+    Write("clip.wav", ToneWave(kMediaHz));
     Write("stream.ogg", testsound::Ogg(2, platform::kOutputRate, 3 * platform::kOutputRate,
                                        testsound::Sine(kStreamHz, platform::kOutputRate)));
+  }
+  // Three seconds of a sine at half of full scale, 22.05 kHz mono 16-bit.
+  static std::vector<uint8_t> ToneWave(double hz) {
+    constexpr int kToneRate = 22050;
+    std::vector<int16_t> tone(3 * kToneRate);
+    const testsound::SampleFn sine = testsound::Sine(hz, kToneRate);
+    for (size_t j = 0; j < tone.size(); ++j) tone[j] = static_cast<int16_t>(std::lround(sine(0, j) * 32767));
+    return testsound::Wave({1, kToneRate, 16}, testsound::Pcm16(tone));
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir / "game" / name, std::ios::binary)
@@ -208,7 +222,7 @@ class TovekSound : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(TovekSound, SoundAndStreamAreHeardPannedAndStopped) {
+TEST_F(TovekSound, SoundStreamAndMediaFileAreHeardPannedAndStopped) {
   BuildGame();
   ASSERT_EQ(Run(), 0) << Output();
   std::ifstream in(Capture(), std::ios::binary);
@@ -218,21 +232,22 @@ TEST_F(TovekSound, SoundAndStreamAreHeardPannedAndStopped) {
   const std::vector<Stretch> runs = Runs(windows);
   const std::string shape = Shape(runs);
 
-  // Silence while the game starts, the sound on the left, silence, the stream on the right, silence
-  // to the end: nothing else, and no window where both sides sound alike.
-  ASSERT_EQ(runs.size(), 5u) << shape;
+  // Silence while the game starts, the sound on the left, silence, the stream on the right, silence,
+  // the media file on the left, silence to the end: nothing else, and no window where both sides
+  // sound alike.
+  ASSERT_EQ(runs.size(), 7u) << shape;
   EXPECT_EQ(runs[0].kind, '0') << shape;
   ASSERT_EQ(runs[1].kind, 'L') << shape;
   EXPECT_EQ(runs[2].kind, '0') << shape;
   ASSERT_EQ(runs[3].kind, 'R') << shape;
   EXPECT_EQ(runs[4].kind, '0') << shape;
+  ASSERT_EQ(runs[5].kind, 'L') << shape;
+  EXPECT_EQ(runs[6].kind, '0') << shape;
   // Thirty frames each, half a second at 60 frames a second; the bounds leave room for a loaded
   // machine whose frame pacing catches up after a stall.
-  EXPECT_GE(runs[1].count, 25u) << shape;
-  EXPECT_GE(runs[3].count, 25u) << shape;
-  // The stops came well before the end: the silences after them last (about 20 and 30 frames).
-  EXPECT_GE(runs[2].count, 10u) << shape;
-  EXPECT_GE(runs[4].count, 10u) << shape;
+  for (size_t heard : {1, 3, 5}) EXPECT_GE(runs[heard].count, 25u) << shape;
+  // The stops came well before the end: the silences after them last (about 20, 10 and 30 frames).
+  for (size_t silent : {2, 4, 6}) EXPECT_GE(runs[silent].count, 8u) << shape;
 
   // The sound: a sine at half of full scale, at the master volume (-10.01 dB), the right side lowered
   // by another 30 dB; at its own pitch, resampled from 22.05 kHz.
@@ -247,6 +262,13 @@ TEST_F(TovekSound, SoundAndStreamAreHeardPannedAndStopped) {
   EXPECT_GT(stream.right, 1000.0);
   EXPECT_NEAR(stream.right / stream.left, std::pow(10.0, 1.5), 4.0);
   EXPECT_NEAR(stream.hz, kStreamHz, 0.03 * kStreamHz);
+
+  // The media file: at the music volume as the scene loaded it (-10.01 dB), the right side 30 dB
+  // lower, at its own pitch.
+  const Heard media = Measure(windows, runs[5]);
+  EXPECT_NEAR(media.left, expected, 0.1 * expected);
+  EXPECT_NEAR(media.left / media.right, std::pow(10.0, 1.5), 4.0);
+  EXPECT_NEAR(media.hz, kMediaHz, 0.03 * kMediaHz);
 }
 
 // Frame 1: music1.mid, looping; frame 150: stopped; frame 210: quit.

@@ -45,6 +45,21 @@ TEST_F(MediaFiles, AWaveFileDecodesSampleForSampleFromAnyPosition) {
   }
 }
 
+// Both sides carry the one channel at its own level, as the mixer plays a mono wave sound.
+TEST_F(MediaFiles, AMonoFileComesOutSampleForSampleOnBothSides) {
+  std::vector<int16_t> samples(4000);
+  for (size_t j = 0; j < samples.size(); ++j) samples[j] = static_cast<int16_t>(j * 8 - 16000);
+  files.put("mono.wav", testsound::Wave({1, 44100, 16}, testsound::Pcm16(samples)));
+  auto d = media.open(files.hostPath("mono.wav"));
+  ASSERT_TRUE(d);
+  std::vector<int16_t> out(2 * samples.size());
+  ASSERT_EQ(d->decode(out.data(), static_cast<int32_t>(samples.size())), static_cast<int32_t>(samples.size()));
+  for (size_t j : {size_t{0}, size_t{1}, size_t{1999}, samples.size() - 1}) {
+    EXPECT_EQ(out[2 * j], samples[j]) << j;
+    EXPECT_EQ(out[2 * j + 1], samples[j]) << j;
+  }
+}
+
 TEST_F(MediaFiles, OtherRatesAndChannelsComeOutAsTheOutputsForm) {
   files.put("mono.ogg", testsound::Ogg(1, 22050, 22050, testsound::Sine(440, 22050)));
   auto d = media.open(files.hostPath("mono.ogg"));

@@ -18,5 +18,9 @@ inline constexpr int32_t kToggleAudioPause = gamedata::opcodeOf("ToggleAudioPaus
 inline constexpr int32_t kSoundWithParams = gamedata::opcodeOf("SoundWithParams");
 inline constexpr int32_t kSeekAudio = gamedata::opcodeOf("SeekAudio");
 inline constexpr int32_t kSetAudioRate = gamedata::opcodeOf("SetAudioRate");
+inline constexpr int32_t kPlayMusic = gamedata::opcodeOf("PlayMusic");
+inline constexpr int32_t kStopMusic = gamedata::opcodeOf("StopMusic");
+inline constexpr int32_t kPlayCdTrack = gamedata::opcodeOf("PlayCdTrack");
+inline constexpr int32_t kStopCd = gamedata::opcodeOf("StopCd");
 
 }  // namespace audio_opcodes
