@@ -74,6 +74,8 @@ struct CurrentRun {
   // here, in place, so a costly command and a nested run take from the very count it tests.
   int32_t linesLeft = kMaxLinesPerRun;
   int32_t callDepth = 0;
+  // Whether the run's table holds the commands the loop runs in place (commands/kernel.cpp).
+  bool inPlace = false;
 };
 
 // The values go by their own names, as the engine globals do (core/globals.h).
@@ -82,6 +84,7 @@ inline int32_t& runIndex = currentRun.runIndex;
 inline ObjectRecord*& runRecord = currentRun.runRecord;
 inline int32_t& linesLeft = currentRun.linesLeft;
 inline int32_t& callDepth = currentRun.callDepth;
+inline bool& inPlace = currentRun.inPlace;
 
 inline ObjectRecord* Record(int32_t i) {
   if (i == runIndex) return runRecord;
@@ -120,21 +123,21 @@ inline double Get(ObjectRecord& r, int32_t slot) {
 inline void Set(ObjectRecord& r, int32_t slot, float v) {
   const uint32_t s = static_cast<uint32_t>(slot);
   if (s - 200u < 64u) {
-    r.i[s - 200u] = Num::TruncToInt(v);
+    r.i[s - 200u] = Num::TruncToIntScalar(v);
   } else if (s - 400u < 12u) {
     r.f[s - 400u] = v;
   } else if (s - 100u < 64u) {
-    r.b[s - 100u] = Num::TruncToInt(v);
+    r.b[s - 100u] = Num::TruncToIntScalar(v);
   } else if (s - 300u < 32u) {
-    r.l[s - 300u] = Num::TruncToInt(v);
+    r.l[s - 300u] = Num::TruncToIntScalar(v);
   } else if (s - 500u < 100u) {
-    Engine::GlobalVars[s - 500u] = Num::TruncToInt(v);
+    Engine::GlobalVars[s - 500u] = Num::TruncToIntScalar(v);
   } else if (s < static_cast<uint32_t>(Var::kSlotCount)) {
     Var::VarSetTable[s](r, v);
   }
 }
 // int V[s]: the value truncated toward zero, as the machine converted it.
-inline int32_t GetInt(ObjectRecord& r, int32_t slot) { return Num::TruncToInt(Get(r, slot)); }
+inline int32_t GetInt(ObjectRecord& r, int32_t slot) { return Num::TruncToIntScalar(Get(r, slot)); }
 
 // (S ? V[S] : L / 100): literals carry hundredths.
 inline double ScaledOperand(ObjectRecord& r, int32_t literal, int32_t slot) {
@@ -148,9 +151,15 @@ inline int32_t PlainOperand(ObjectRecord& r, int32_t literal, int32_t slot) {
 // ---- The line counter. The loop adds 1 after every command, so a jump stores its target - 1.
 
 inline void EndRun(ObjectRecord& r) { r.pc = kEndRun; }
-// Continue at line t; a line past the program ends the run, and so does a negative one.
-inline void LineTarget(ObjectRecord& r, int32_t t) {
-  r.pc = t >= 0 ? t - 1 : kEndRun;
+// The counter that continues at line t; a line past the program ends the run, and so does a negative one.
+inline int32_t TargetOf(int32_t t) { return t >= 0 ? t - 1 : kEndRun; }
+inline void LineTarget(ObjectRecord& r, int32_t t) { r.pc = TargetOf(t); }
+
+// What a command that may jump answers (commands/line_commands.h): the counter it leaves, or
+// kStay for none. No counter is INT32_MIN: a jump stores at least -1.
+inline constexpr int32_t kStay = INT32_MIN;
+inline void Leave(ObjectRecord& r, int32_t counter) {
+  if (counter != kStay) r.pc = counter;
 }
 
 // ---- The line loop.
@@ -161,7 +170,8 @@ inline void BeginRun() {
 }
 
 // Runs the program in the body of `holder` for event n, whose record is `self`: pc := 0, then line pc through
-// CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
+// CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond. The loop
+// and Connect are in commands/line_loop.cpp, which runs the commonest commands in place.
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
 
 // No run in progress, the whole budget left.

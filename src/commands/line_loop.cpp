@@ -1,0 +1,212 @@
+// The line loop (declared in commands/kernel.h): every program line through CommandTable, the
+// commands that nearly every line is run in place.
+#include "commands/line_loop.h"
+
+#include "commands/arithmetic.h"
+#include "commands/flow.h"
+#include "commands/kernel.h"
+#include "commands/line_commands.h"
+#include "core/dispatch.h"
+#include "core/motion.h"
+
+namespace Script {
+
+namespace {
+
+// An opaque copy of v. The loop below guesses that a command leaves the line counter alone and
+// goes on with its own copy; only a command that moved it costs a reload. The barrier keeps the
+// compiler from turning that test into a data dependency on every line.
+inline int32_t Moved(int32_t v) {
+#if defined(__GNUC__)
+  asm volatile("" : "+r"(v));
+#endif
+  return v;
+}
+
+// A line that the loop hands to its CommandTable entry.
+constexpr int32_t kCall = INT32_MIN + 1;
+
+template <bool inPlace>
+int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines);
+
+// The commands the loop runs in place of a call: the ones nearly every line is.
+struct InPlace {
+  int32_t opcode;
+  CommandFn command;
+};
+constexpr InPlace kInPlace[] = {
+    {0, &Dispatch::NoOp},
+    {Cmd::Line::kSetVar, &Cmd::SetVar},
+    {Cmd::Line::kGetEventVar, &Cmd::GetEventVar},
+    {Cmd::Line::kAddVar, &Cmd::AddVar},
+    {Cmd::Line::kSubVar, &Cmd::SubVar},
+    {Cmd::Line::kMulVar, &Cmd::MulVar},
+    {Cmd::Line::kDivVar, &Cmd::DivVar},
+    {Cmd::Line::kRandomVar, &Cmd::RandomVar},
+    {Cmd::Line::kJumpIfNotEqual, &Cmd::JumpIfNotEqual},
+    {Cmd::Line::kJumpIfEqual, &Cmd::JumpIfEqual},
+    {Cmd::Line::kJumpIfGreater, &Cmd::JumpIfGreater},
+    {Cmd::Line::kJumpIfLess, &Cmd::JumpIfLess},
+    {Cmd::Line::kJumpIfGreaterEqual, &Cmd::JumpIfGreaterEqual},
+    {Cmd::Line::kJumpIfLessEqual, &Cmd::JumpIfLessEqual},
+    {Cmd::Line::kLoopCount, &Cmd::LoopCount},
+    {Cmd::Line::kJump, &Cmd::Jump},
+    {Cmd::Line::kEnd, &Cmd::End},
+    {Cmd::Line::kCallEvent, &Cmd::CallEvent},
+};
+
+// Runs line l when it is one of kInPlace. Answers the line counter the command leaves, kStay, or
+// kCall for a line it does not run.
+inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, int32_t& left) {
+  using namespace Cmd::Line;
+  const uint32_t op = static_cast<uint32_t>(l.opcode);
+  switch (op) {
+    case 0:
+      return kStay;
+    case kSetVar:
+      SetVar(self, l.A1, l.A2, l.A3, l.A4);
+      return kStay;
+    case kGetEventVar:
+      GetEventVar(n, self, l.A1, l.A2, l.A3, l.A4);
+      return kStay;
+    case kAddVar:
+      Combine<Plus>(self, l.A1, l.A2, l.A3);
+      return kStay;
+    case kSubVar:
+      Combine<Minus>(self, l.A1, l.A2, l.A3);
+      return kStay;
+    case kMulVar:
+      Combine<Times>(self, l.A1, l.A2, l.A3);
+      return kStay;
+    case kDivVar:
+      Combine<Over>(self, l.A1, l.A2, l.A3);
+      return kStay;
+    case kRandomVar:
+      RandomVar(self, l.A1, l.A2, l.A3);
+      return kStay;
+    case kJumpIfNotEqual:
+      return CompareAndJump<Compare::NotEqual, true>(self, l.A1, l.A2, l.A3, l.A4);
+    case kJumpIfEqual:
+      return CompareAndJump<Compare::Equal, true>(self, l.A1, l.A2, l.A3, l.A4);
+    case kJumpIfGreater:
+      return CompareAndJump<Compare::Greater, false>(self, l.A1, l.A2, l.A3, l.A4);
+    case kJumpIfLess:
+      return CompareAndJump<Compare::Less, false>(self, l.A1, l.A2, l.A3, l.A4);
+    case kJumpIfGreaterEqual:
+      return CompareAndJump<Compare::GreaterEqual, true>(self, l.A1, l.A2, l.A3, l.A4);
+    case kJumpIfLessEqual:
+      return CompareAndJump<Compare::LessEqual, true>(self, l.A1, l.A2, l.A3, l.A4);
+    case kLoopCount:
+      return LoopCount(self, l.A1, l.A2, l.A3, l.A4);
+    case kJump:
+      return Jump(self, l.A1, l.A2);
+    case kEnd:
+      return kEndRun;
+    case kCallEvent: {
+      // The entry's program runs for this event as a nested run of the same record (the run's
+      // index and record stay as they are); the counter comes back to this line.
+      const EventEntry* holder = Entry(PlainOperand(self, l.A1, l.A2));
+      if (holder == nullptr) return kStay;
+      if (callDepth > kMaxCallDepth) {
+        left = 0;  // the whole run ends for this frame
+        return kStay;
+      }
+      ++callDepth;
+      linesLeft = left;
+      Loop<true>(n, self, holder->body.program.lines);
+      left = linesLeft;
+      --callDepth;
+      return kStay;
+    }
+    default:
+      return kCall;
+  }
+}
+
+// One run's lines, its index, record and depth already set: line pc through CommandTable, pc += 1,
+// while pc is in 0..49; answers the counter the run ends with (50 or beyond). The counter and the
+// budget stay in registers; only a command called through the table sees them in memory.
+template <bool inPlace>
+int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* const lines) {
+  // Line pc of the body; only a jump computes it afresh. Read from the body every time: a command
+  // may rewrite any entry, the holder included.
+  const ScriptLine* line = lines;
+  const ScriptLine* const end = lines + kEndRun;
+  int32_t left = linesLeft;
+  int32_t to;
+  for (;;) {
+    if (--left < 0) {
+      linesLeft = 0;
+      return kEndRun;
+    }
+    to = kCall;
+    if constexpr (inPlace) to = RunInPlace(n, self, *line, left);
+    if (to == kCall) {
+      to = kStay;
+      const uint32_t op = static_cast<uint32_t>(line->opcode);
+      if (op < static_cast<uint32_t>(kCommandCount)) {
+        const int32_t at = static_cast<int32_t>(line - lines);
+        self.pc = at;
+        linesLeft = left;
+        CommandTable[op](n, line->A1, line->A2, line->A3, line->A4);
+        left = linesLeft;
+        if (self.pc != at) [[unlikely]] to = Moved(self.pc);
+      }
+    }
+    if (to == kStay) [[likely]] {
+      if (++line == end) break;
+      continue;
+    }
+    // One unsigned test ends the run both at 50 and beyond and for a negative line.
+    const uint32_t next = static_cast<uint32_t>(to) + 1u;
+    if (next >= static_cast<uint32_t>(kEndRun)) {
+      to = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
+      linesLeft = left;
+      return to;
+    }
+    line = lines + next;
+  }
+  linesLeft = left;
+  return kEndRun;
+}
+
+}  // namespace
+
+bool TableHoldsInPlace() {
+  for (const InPlace& c : kInPlace) {
+    if (CommandTable[static_cast<size_t>(c.opcode)] != c.command) return false;
+  }
+  return true;
+}
+
+void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
+  if (callDepth > kMaxCallDepth) {
+    // Calls nested past the limit: the whole run ends for this frame.
+    linesLeft = 0;
+    EndRun(self);
+    return;
+  }
+  // The run's own record: a nested run is for the same event, and the table cannot change
+  // under a run (scene loads wait for the frame's end).
+  const int32_t outerIndex = runIndex;
+  ObjectRecord* const outerRecord = runRecord;
+  runIndex = n;
+  runRecord = &self;
+  ++callDepth;
+  // A run that is not nested decides for itself and the runs inside it whether the table still
+  // holds the commands run in place.
+  if (callDepth == 1) inPlace = TableHoldsInPlace();
+  self.pc = inPlace ? Loop<true>(n, self, holder.body.program.lines) : Loop<false>(n, self, holder.body.program.lines);
+  runIndex = outerIndex;
+  runRecord = outerRecord;
+  --callDepth;
+}
+
+void Connect() {
+  Dispatch::SetIfEmpty(Event::programRunner.run, +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
+    BeginRun();
+    RunLines(n, self, holder);
+  });
+}
+
+}  // namespace Script
