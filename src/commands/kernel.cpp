@@ -4,7 +4,7 @@
 
 namespace Script {
 
-std::array<CommandFn, kCommandCount> CommandTable = Dispatch::NoOpTable<CommandFn, kCommandCount>();
+CommandSlots CommandTable{Dispatch::NoOpTable<CommandFn, kCommandCount>()};
 
 void Charge(int64_t lines) {
   if (lines <= 0) return;

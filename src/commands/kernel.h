@@ -31,8 +31,42 @@ using CommandFn = void (*)(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_
 
 inline constexpr int32_t kCommandCount = 243;
 
+// The table's slots, and a note that someone may have changed one: every access that can write
+// (an index without const, an assignment, a fill) leaves the note, which the line loop reads at
+// the start of a run to know whether the commands it runs in place still sit in their slots.
+class CommandSlots {
+ public:
+  using Slots = std::array<CommandFn, kCommandCount>;
+  constexpr explicit CommandSlots(const Slots& slots) : slots_(slots) {}
+  CommandFn& operator[](size_t op) {
+    changed_ = true;
+    return slots_[op];
+  }
+  CommandFn operator[](size_t op) const { return slots_[op]; }
+  CommandSlots& operator=(const Slots& slots) {
+    changed_ = true;
+    slots_ = slots;
+    return *this;
+  }
+  void fill(CommandFn command) {
+    changed_ = true;
+    slots_.fill(command);
+  }
+  operator const Slots&() const { return slots_; }
+  // Whether a slot may have changed since the last call, which clears the note.
+  bool TakeChanged() {
+    const bool c = changed_;
+    changed_ = false;
+    return c;
+  }
+
+ private:
+  Slots slots_;
+  bool changed_ = true;
+};
+
 // Every slot is Dispatch::NoOp until BuildCommandTable (commands/command_table.h) fills it at start-up.
-extern std::array<CommandFn, kCommandCount> CommandTable;
+extern CommandSlots CommandTable;
 
 // ---- Costly commands.
 //
@@ -74,8 +108,6 @@ struct CurrentRun {
   // here, in place, so a costly command and a nested run take from the very count it tests.
   int32_t linesLeft = kMaxLinesPerRun;
   int32_t callDepth = 0;
-  // Whether the run's table holds the commands the loop runs in place (commands/kernel.cpp).
-  bool inPlace = false;
 };
 
 // The values go by their own names, as the engine globals do (core/globals.h).
@@ -84,7 +116,6 @@ inline int32_t& runIndex = currentRun.runIndex;
 inline ObjectRecord*& runRecord = currentRun.runRecord;
 inline int32_t& linesLeft = currentRun.linesLeft;
 inline int32_t& callDepth = currentRun.callDepth;
-inline bool& inPlace = currentRun.inPlace;
 
 inline ObjectRecord* Record(int32_t i) {
   if (i == runIndex) return runRecord;

@@ -6,6 +6,7 @@
 // (Script::kStay for none) instead of storing it, so that the loop keeps the counter in a register.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "commands/kernel.h"
@@ -110,9 +111,10 @@ inline bool Holds(T left, T right) {
 // x * 100 truncated, when that is an int32; NaN and values outside int32 have no hundredths.
 inline bool Hundredths(double x, int32_t& out) {
   const double h = x * 100;
-  if (!(h > -2147483649.0 && h < 2147483648.0)) return false;
-  out = static_cast<int32_t>(h);
-  return true;
+  // The machine's conversion answers INT32_MIN for NaN and out of range; only that answer needs
+  // the range test.
+  out = Num::TruncToIntScalar(h);
+  return out != Num::kIntIndefinite || (h > -2147483649.0 && h < 2147483648.0);
 }
 
 // V[A1] against (A2 ? V[A2] : A3/100); a true test jumps to A4, or reports 1 or 0 without A4.
@@ -123,7 +125,8 @@ inline int32_t CompareAndJump(ObjectRecord& self, int32_t a1, int32_t a2, int32_
   const double v = Script::Get(self, a1);
   bool result;
   int32_t right = a3;
-  if (byHundredths && v > -4096.0 && v < 4096.0 && (a2 == 0 || Hundredths(Script::Get(self, a2), right))) {
+  // |v| < 4096 is the band exactly, NaN outside it.
+  if (byHundredths && std::fabs(v) < 4096.0 && (a2 == 0 || Hundredths(Script::Get(self, a2), right))) {
     // Within the band v x 100 is well inside int32.
     result = Holds<c>(static_cast<int32_t>(v * 100), right);
   } else {

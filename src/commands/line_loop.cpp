@@ -2,6 +2,9 @@
 // commands that nearly every line is run in place.
 #include "commands/line_loop.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "commands/arithmetic.h"
 #include "commands/flow.h"
 #include "commands/kernel.h"
@@ -23,11 +26,42 @@ inline int32_t Moved(int32_t v) {
   return v;
 }
 
+// Whether the table held the commands run in place when a run last found it changed.
+bool inPlace = false;
+
 // A line that the loop hands to its CommandTable entry.
 constexpr int32_t kCall = INT32_MIN + 1;
 
 template <bool inPlace>
 int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines);
+
+// The budget of a run inside the loop, kept as the place in the body where it would run out if
+// the lines ran straight on; a straight line then costs no budget test of its own, only the test
+// for `stop`, the end of the program or that place, whichever comes first. Places are addresses
+// as numbers: the place can lie far beyond the body.
+struct Budget {
+  const ScriptLine* end;
+  uintptr_t spent = 0;
+  const ScriptLine* stop = nullptr;
+
+  static uintptr_t Place(const ScriptLine* l) { return reinterpret_cast<uintptr_t>(l); }
+  // What is left once line l has run.
+  int32_t After(const ScriptLine* l) const {
+    return static_cast<int32_t>((spent - Place(l)) / sizeof(ScriptLine)) - 1;
+  }
+  // What is left before line l runs, at the end of the run.
+  int32_t Before(const ScriptLine* l) const { return static_cast<int32_t>((spent - Place(l)) / sizeof(ScriptLine)); }
+  // `lines` are left before line l runs.
+  void Reset(const ScriptLine* l, int32_t lines) {
+    spent = Place(l) + static_cast<uintptr_t>(lines) * sizeof(ScriptLine);
+    stop = spent < Place(end) ? reinterpret_cast<const ScriptLine*>(spent) : end;
+  }
+  // Line `from` has run and jumps to line `to`.
+  void Jump(const ScriptLine* from, const ScriptLine* to) {
+    spent = spent - Place(from) - sizeof(ScriptLine) + Place(to);
+    stop = spent < Place(end) ? reinterpret_cast<const ScriptLine*>(spent) : end;
+  }
+};
 
 // The commands the loop runs in place of a call: the ones nearly every line is.
 struct InPlace {
@@ -57,7 +91,7 @@ constexpr InPlace kInPlace[] = {
 
 // Runs line l when it is one of kInPlace. Answers the line counter the command leaves, kStay, or
 // kCall for a line it does not run.
-inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, int32_t& left) {
+inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, Budget& budget) {
   using namespace Cmd::Line;
   const uint32_t op = static_cast<uint32_t>(l.opcode);
   switch (op) {
@@ -108,13 +142,13 @@ inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, in
       const EventEntry* holder = Entry(PlainOperand(self, l.A1, l.A2));
       if (holder == nullptr) return kStay;
       if (callDepth > kMaxCallDepth) {
-        left = 0;  // the whole run ends for this frame
+        budget.Reset(&l + 1, 0);  // the whole run ends for this frame
         return kStay;
       }
       ++callDepth;
-      linesLeft = left;
+      linesLeft = budget.After(&l);
       Loop<true>(n, self, holder->body.program.lines);
-      left = linesLeft;
+      budget.Reset(&l + 1, linesLeft);
       --callDepth;
       return kStay;
     }
@@ -131,50 +165,49 @@ int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* const lines) {
   // Line pc of the body; only a jump computes it afresh. Read from the body every time: a command
   // may rewrite any entry, the holder included.
   const ScriptLine* line = lines;
-  const ScriptLine* const end = lines + kEndRun;
-  int32_t left = linesLeft;
-  int32_t to;
+  Budget budget{lines + kEndRun};
+  budget.Reset(lines, linesLeft);
   for (;;) {
-    if (--left < 0) {
-      linesLeft = 0;
+    if (line == budget.stop) {
+      // The end of the program, or no budget for this line.
+      linesLeft = budget.Before(line);
       return kEndRun;
     }
-    to = kCall;
-    if constexpr (inPlace) to = RunInPlace(n, self, *line, left);
+    int32_t to = kCall;
+    if constexpr (inPlace) to = RunInPlace(n, self, *line, budget);
     if (to == kCall) {
       to = kStay;
       const uint32_t op = static_cast<uint32_t>(line->opcode);
       if (op < static_cast<uint32_t>(kCommandCount)) {
         const int32_t at = static_cast<int32_t>(line - lines);
         self.pc = at;
-        linesLeft = left;
-        CommandTable[op](n, line->A1, line->A2, line->A3, line->A4);
-        left = linesLeft;
+        linesLeft = budget.After(line);
+        std::as_const(CommandTable)[op](n, line->A1, line->A2, line->A3, line->A4);
+        // A costly command or a nested run takes from the budget.
+        budget.Reset(line + 1, linesLeft);
         if (self.pc != at) [[unlikely]] to = Moved(self.pc);
       }
     }
     if (to == kStay) [[likely]] {
-      if (++line == end) break;
+      ++line;
       continue;
     }
     // One unsigned test ends the run both at 50 and beyond and for a negative line.
     const uint32_t next = static_cast<uint32_t>(to) + 1u;
     if (next >= static_cast<uint32_t>(kEndRun)) {
-      to = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
-      linesLeft = left;
-      return to;
+      linesLeft = budget.After(line);
+      return static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
     }
+    budget.Jump(line, lines + next);
     line = lines + next;
   }
-  linesLeft = left;
-  return kEndRun;
 }
 
 }  // namespace
 
 bool TableHoldsInPlace() {
   for (const InPlace& c : kInPlace) {
-    if (CommandTable[static_cast<size_t>(c.opcode)] != c.command) return false;
+    if (std::as_const(CommandTable)[static_cast<size_t>(c.opcode)] != c.command) return false;
   }
   return true;
 }
@@ -195,7 +228,7 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   ++callDepth;
   // A run that is not nested decides for itself and the runs inside it whether the table still
   // holds the commands run in place.
-  if (callDepth == 1) inPlace = TableHoldsInPlace();
+  if (callDepth == 1 && CommandTable.TakeChanged()) inPlace = TableHoldsInPlace();
   self.pc = inPlace ? Loop<true>(n, self, holder.body.program.lines) : Loop<false>(n, self, holder.body.program.lines);
   runIndex = outerIndex;
   runRecord = outerRecord;
