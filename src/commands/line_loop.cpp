@@ -45,12 +45,14 @@ struct Budget {
   const ScriptLine* stop = nullptr;
 
   static uintptr_t Place(const ScriptLine* l) { return reinterpret_cast<uintptr_t>(l); }
-  // What is left once line l has run.
-  int32_t After(const ScriptLine* l) const {
-    return static_cast<int32_t>((spent - Place(l)) / sizeof(ScriptLine)) - 1;
+  // What is left before line l runs. spent and l lie a whole number of lines apart, so the division
+  // by the line's 20 bytes is exact: a shift, then a product with the inverse of 5 modulo 2^64.
+  int32_t Before(const ScriptLine* l) const {
+    static_assert(sizeof(ScriptLine) == 20);
+    return static_cast<int32_t>(((spent - Place(l)) >> 2) * 0xCCCCCCCCCCCCCCCDull);
   }
-  // What is left before line l runs, at the end of the run.
-  int32_t Before(const ScriptLine* l) const { return static_cast<int32_t>((spent - Place(l)) / sizeof(ScriptLine)); }
+  // What is left once line l has run.
+  int32_t After(const ScriptLine* l) const { return Before(l) - 1; }
   // `lines` are left before line l runs.
   void Reset(const ScriptLine* l, int32_t lines) {
     spent = Place(l) + static_cast<uintptr_t>(lines) * sizeof(ScriptLine);
