@@ -31,9 +31,9 @@ bool inPlace = false;
 
 // A line that the loop hands to its CommandTable entry.
 constexpr int32_t kCall = INT32_MIN + 1;
+// A call of another program that the loop runs as a nested run in place (RunInPlace's `enter`).
+constexpr int32_t kEnter = INT32_MIN + 2;
 
-template <bool inPlace>
-int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines);
 
 // The budget of a run inside the loop, kept as the place in the body where it would run out if
 // the lines ran straight on; a straight line then costs no budget test of its own, only the test
@@ -93,7 +93,8 @@ constexpr InPlace kInPlace[] = {
 
 // Runs line l when it is one of kInPlace. Answers the line counter the command leaves, kStay, or
 // kCall for a line it does not run.
-inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, Budget& budget) {
+inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, Budget& budget,
+                          const ScriptLine*& enter) {
   using namespace Cmd::Line;
   const uint32_t op = static_cast<uint32_t>(l.opcode);
   switch (op) {
@@ -147,12 +148,8 @@ inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, Bu
         budget.Reset(&l + 1, 0);  // the whole run ends for this frame
         return kStay;
       }
-      ++callDepth;
-      linesLeft = budget.After(&l);
-      Loop<true>(n, self, holder->body.program.lines);
-      budget.Reset(&l + 1, linesLeft);
-      --callDepth;
-      return kStay;
+      enter = holder->body.program.lines;
+      return kEnter;
     }
     default:
       return kCall;
@@ -161,47 +158,82 @@ inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, Bu
 
 // One run's lines, its index, record and depth already set: line pc through CommandTable, pc += 1,
 // while pc is in 0..49; answers the counter the run ends with (50 or beyond). The counter and the
-// budget stay in registers; only a command called through the table sees them in memory.
+// budget stay in registers; only a command called through the table sees them in memory. A call
+// run in place goes on in this loop with the called program's lines, and at the end of those
+// comes back to the line after the call, so that a call costs no entry into the loop.
 template <bool inPlace>
-int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* const lines) {
+int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines) {
+  // Where each call run in place comes back to: the calling program and its line.
+  struct Return {
+    const ScriptLine* lines;
+    const ScriptLine* line;
+  };
+  Return returns[kMaxCallDepth + 1];
+  int32_t calls = 0;
   // Line pc of the body; only a jump computes it afresh. Read from the body every time: a command
   // may rewrite any entry, the holder included.
   const ScriptLine* line = lines;
   Budget budget{lines + kEndRun};
   budget.Reset(lines, linesLeft);
+  int32_t end;  // the counter a program ends with, and what is left of the budget then
+  int32_t left;
   for (;;) {
     if (line == budget.stop) {
       // The end of the program, or no budget for this line.
-      linesLeft = budget.Before(line);
-      return kEndRun;
-    }
-    int32_t to = kCall;
-    if constexpr (inPlace) to = RunInPlace(n, self, *line, budget);
-    if (to == kCall) {
-      to = kStay;
-      const uint32_t op = static_cast<uint32_t>(line->opcode);
-      if (op < static_cast<uint32_t>(kCommandCount)) {
-        const int32_t at = static_cast<int32_t>(line - lines);
-        self.pc = at;
-        linesLeft = budget.After(line);
-        std::as_const(CommandTable)[op](n, line->A1, line->A2, line->A3, line->A4);
-        // A costly command or a nested run takes from the budget.
-        budget.Reset(line + 1, linesLeft);
-        if (self.pc != at) [[unlikely]] to = Moved(self.pc);
+      end = kEndRun;
+      left = budget.Before(line);
+    } else {
+      int32_t to = kCall;
+      const ScriptLine* enter = nullptr;
+      if constexpr (inPlace) to = RunInPlace(n, self, *line, budget, enter);
+      if (to == kCall) {
+        to = kStay;
+        const uint32_t op = static_cast<uint32_t>(line->opcode);
+        if (op < static_cast<uint32_t>(kCommandCount)) {
+          const int32_t at = static_cast<int32_t>(line - lines);
+          self.pc = at;
+          linesLeft = budget.After(line);
+          std::as_const(CommandTable)[op](n, line->A1, line->A2, line->A3, line->A4);
+          // A costly command or a nested run takes from the budget.
+          budget.Reset(line + 1, linesLeft);
+          if (self.pc != at) [[unlikely]] to = Moved(self.pc);
+        }
       }
+      if (to == kStay) [[likely]] {
+        ++line;
+        continue;
+      }
+      if (to == kEnter) {
+        ++callDepth;
+        returns[calls++] = {lines, line};
+        const int32_t after = budget.After(line);
+        lines = enter;
+        line = enter;
+        budget.end = enter + kEndRun;
+        budget.Reset(enter, after);
+        continue;
+      }
+      // One unsigned test ends the run both at 50 and beyond and for a negative line.
+      const uint32_t next = static_cast<uint32_t>(to) + 1u;
+      if (next < static_cast<uint32_t>(kEndRun)) {
+        budget.Jump(line, lines + next);
+        line = lines + next;
+        continue;
+      }
+      end = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
+      left = budget.After(line);
     }
-    if (to == kStay) [[likely]] {
-      ++line;
-      continue;
+    if (calls == 0) {
+      linesLeft = left;
+      return end;
     }
-    // One unsigned test ends the run both at 50 and beyond and for a negative line.
-    const uint32_t next = static_cast<uint32_t>(to) + 1u;
-    if (next >= static_cast<uint32_t>(kEndRun)) {
-      linesLeft = budget.After(line);
-      return static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
-    }
-    budget.Jump(line, lines + next);
-    line = lines + next;
+    // A called program ended: on at the line after its call.
+    --callDepth;
+    const Return r = returns[--calls];
+    lines = r.lines;
+    line = r.line + 1;
+    budget.end = lines + kEndRun;
+    budget.Reset(line, left);
   }
 }
 
