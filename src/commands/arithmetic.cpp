@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/kernel.h"
+#include "commands/line_commands.h"
 #include "core/angles.h"
 #include "core/random.h"
 #include "platform/clock.h"
@@ -16,17 +17,6 @@ using Script::Set;
 
 namespace {
 
-// V[A1] := V[A1] op x with x = (A2 ? V[A2] : A3/100). The variable's own value enters in single
-// precision, the operand in double, and the result reaches the setter as a float.
-template <typename Op>
-void Combine(int32_t n, int32_t a1, int32_t a2, int32_t a3, Op op) {
-  ObjectRecord* self = Script::Record(n);
-  if (self == nullptr) return;
-  const double x = Script::ScaledOperand(*self, a3, a2);
-  const double v = static_cast<float>(Get(*self, a1));
-  Set(*self, a1, static_cast<float>(op(v, x)));
-}
-
 // 22, 23, 73: V[A1] := int V[A2] op (A4 ? int V[A4] : A3), on 32 bits.
 template <typename Op>
 void Bits(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4, Op op) {
@@ -35,12 +25,6 @@ void Bits(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4, Op op) {
   const int32_t v = GetInt(*self, a2);
   const int32_t m = Script::PlainOperand(*self, a3, a4);
   Set(*self, a1, static_cast<float>(op(v, m)));
-}
-
-// 18, 47: lo + r x (A3/100 - lo) with lo = A2/100 rounded to single precision; one draw per call.
-double RandomInLiterals(int32_t a2, int32_t a3) {
-  const double lo = static_cast<float>(a2 * 0.01);
-  return lo + Random::Fraction() * (a3 * 0.01 - lo);
 }
 
 // The element that array address `address` of base event `base` names: element address mod 256
@@ -76,28 +60,11 @@ void TableLookup(int32_t n, int32_t a1, int32_t a2, int32_t a3) {
 }  // namespace
 
 void SetVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-  ObjectRecord* self = Script::Record(n);
-  if (self == nullptr) return;
-  const float x = static_cast<float>(Script::ScaledOperand(*self, a3, a2));
-  // With A4 the value (still read from self) goes into event A4's variable.
-  ObjectRecord* target = a4 != 0 ? Script::Record(a4) : self;
-  if (target != nullptr) Set(*target, a1, x);
+  if (ObjectRecord* self = Script::Record(n)) Line::SetVar(*self, a1, a2, a3, a4);
 }
 
 void GetEventVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-  ObjectRecord* self = Script::Record(n);
-  if (self == nullptr) return;
-  // A2 names the neighbour before (any negative number) or after (0), or an event itself.
-  int32_t e = a2 < 0 ? Num::WrapSub(n, 1) : a2 == 0 ? Num::WrapAdd(n, 1) : a2;
-  if (a4 != 0) e = GetInt(*self, a4);
-  double v;
-  if (a3 == 9) {
-    v = e;  // the event's own number, not the running event's
-  } else {
-    ObjectRecord* other = Script::Record(e);
-    v = other != nullptr ? Get(*other, a3) : 0.0;
-  }
-  Set(*self, a1, static_cast<float>(v));
+  if (ObjectRecord* self = Script::Record(n)) Line::GetEventVar(n, *self, a1, a2, a3, a4);
 }
 
 void SetEventVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -108,18 +75,16 @@ void SetEventVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
 }
 
 void AddVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
-  Combine(n, a1, a2, a3, [](double v, double x) { return v + x; });
+  if (ObjectRecord* self = Script::Record(n)) Line::Combine<Line::Plus>(*self, a1, a2, a3);
 }
 void MulVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
-  Combine(n, a1, a2, a3, [](double v, double x) { return v * x; });
+  if (ObjectRecord* self = Script::Record(n)) Line::Combine<Line::Times>(*self, a1, a2, a3);
 }
 void SubVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
-  Combine(n, a1, a2, a3, [](double v, double x) { return v - x; });
+  if (ObjectRecord* self = Script::Record(n)) Line::Combine<Line::Minus>(*self, a1, a2, a3);
 }
-// A zero divisor gives the IEEE infinity or NaN; an integer variable then takes the machine's
-// conversion of it (the integer indefinite value), as every other non-finite write does.
 void DivVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
-  Combine(n, a1, a2, a3, [](double v, double x) { return v / x; });
+  if (ObjectRecord* self = Script::Record(n)) Line::Combine<Line::Over>(*self, a1, a2, a3);
 }
 
 void ModVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -246,16 +211,14 @@ void GetDigit(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
 }
 
 void RandomVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
-  ObjectRecord* self = Script::Record(n);
-  if (self == nullptr) return;
-  Set(*self, a1, static_cast<float>(RandomInLiterals(a2, a3)));
+  if (ObjectRecord* self = Script::Record(n)) Line::RandomVar(*self, a1, a2, a3);
 }
 
 void AddRandomVar(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {
   ObjectRecord* self = Script::Record(n);
   if (self == nullptr) return;
   const double v = static_cast<float>(Get(*self, a1));
-  Set(*self, a1, static_cast<float>(v + RandomInLiterals(a2, a3)));
+  Set(*self, a1, static_cast<float>(v + Line::RandomInLiterals(a2, a3)));
 }
 
 void RandomBetween(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_t) {

@@ -31,8 +31,42 @@ using CommandFn = void (*)(int32_t n, int32_t a1, int32_t a2, int32_t a3, int32_
 
 inline constexpr int32_t kCommandCount = 243;
 
+// The table's slots, and a note that someone may have changed one: every access that can write
+// (an index without const, an assignment, a fill) leaves the note, which the line loop reads at
+// the start of a run to know whether the commands it runs in place still sit in their slots.
+class CommandSlots {
+ public:
+  using Slots = std::array<CommandFn, kCommandCount>;
+  constexpr explicit CommandSlots(const Slots& slots) : slots_(slots) {}
+  CommandFn& operator[](size_t op) {
+    changed_ = true;
+    return slots_[op];
+  }
+  CommandFn operator[](size_t op) const { return slots_[op]; }
+  CommandSlots& operator=(const Slots& slots) {
+    changed_ = true;
+    slots_ = slots;
+    return *this;
+  }
+  void fill(CommandFn command) {
+    changed_ = true;
+    slots_.fill(command);
+  }
+  operator const Slots&() const { return slots_; }
+  // Whether a slot may have changed since the last call, which clears the note.
+  bool TakeChanged() {
+    const bool c = changed_;
+    changed_ = false;
+    return c;
+  }
+
+ private:
+  Slots slots_;
+  bool changed_ = true;
+};
+
 // Every slot is Dispatch::NoOp until BuildCommandTable (commands/command_table.h) fills it at start-up.
-extern std::array<CommandFn, kCommandCount> CommandTable;
+extern CommandSlots CommandTable;
 
 // ---- Costly commands.
 //
@@ -120,21 +154,21 @@ inline double Get(ObjectRecord& r, int32_t slot) {
 inline void Set(ObjectRecord& r, int32_t slot, float v) {
   const uint32_t s = static_cast<uint32_t>(slot);
   if (s - 200u < 64u) {
-    r.i[s - 200u] = Num::TruncToInt(v);
+    r.i[s - 200u] = Num::TruncToIntScalar(v);
   } else if (s - 400u < 12u) {
     r.f[s - 400u] = v;
   } else if (s - 100u < 64u) {
-    r.b[s - 100u] = Num::TruncToInt(v);
+    r.b[s - 100u] = Num::TruncToIntScalar(v);
   } else if (s - 300u < 32u) {
-    r.l[s - 300u] = Num::TruncToInt(v);
+    r.l[s - 300u] = Num::TruncToIntScalar(v);
   } else if (s - 500u < 100u) {
-    Engine::GlobalVars[s - 500u] = Num::TruncToInt(v);
+    Engine::GlobalVars[s - 500u] = Num::TruncToIntScalar(v);
   } else if (s < static_cast<uint32_t>(Var::kSlotCount)) {
     Var::VarSetTable[s](r, v);
   }
 }
 // int V[s]: the value truncated toward zero, as the machine converted it.
-inline int32_t GetInt(ObjectRecord& r, int32_t slot) { return Num::TruncToInt(Get(r, slot)); }
+inline int32_t GetInt(ObjectRecord& r, int32_t slot) { return Num::TruncToIntScalar(Get(r, slot)); }
 
 // (S ? V[S] : L / 100): literals carry hundredths.
 inline double ScaledOperand(ObjectRecord& r, int32_t literal, int32_t slot) {
@@ -148,9 +182,15 @@ inline int32_t PlainOperand(ObjectRecord& r, int32_t literal, int32_t slot) {
 // ---- The line counter. The loop adds 1 after every command, so a jump stores its target - 1.
 
 inline void EndRun(ObjectRecord& r) { r.pc = kEndRun; }
-// Continue at line t; a line past the program ends the run, and so does a negative one.
-inline void LineTarget(ObjectRecord& r, int32_t t) {
-  r.pc = t >= 0 ? t - 1 : kEndRun;
+// The counter that continues at line t; a line past the program ends the run, and so does a negative one.
+inline int32_t TargetOf(int32_t t) { return t >= 0 ? t - 1 : kEndRun; }
+inline void LineTarget(ObjectRecord& r, int32_t t) { r.pc = TargetOf(t); }
+
+// What a command that may jump answers (commands/line_commands.h): the counter it leaves, or
+// kStay for none. No counter is INT32_MIN: a jump stores at least -1.
+inline constexpr int32_t kStay = INT32_MIN;
+inline void Leave(ObjectRecord& r, int32_t counter) {
+  if (counter != kStay) r.pc = counter;
 }
 
 // ---- The line loop.
@@ -161,7 +201,8 @@ inline void BeginRun() {
 }
 
 // Runs the program in the body of `holder` for event n, whose record is `self`: pc := 0, then line pc through
-// CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond.
+// CommandTable with (n, A1..A4), pc += 1, while pc is in 0..49. Leaves pc at 50 or beyond. The loop
+// and Connect are in commands/line_loop.cpp, which runs the commonest commands in place.
 void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder);
 
 // No run in progress, the whole budget left.

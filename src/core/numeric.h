@@ -27,6 +27,28 @@ constexpr int32_t TruncToInt(float v) noexcept {
   return kIntIndefinite;
 }
 
+// The same truncation by the machine's own conversion, for one value on the script paths: one
+// instruction, behind an asm statement that the optimiser cannot fold. It keeps a loop around it
+// from being vectorised, so pixel and particle loops take TruncToInt.
+inline int32_t TruncToIntScalar(double v) noexcept {
+#if defined(__GNUC__) && defined(__x86_64__)
+  int32_t r;
+  asm("cvttsd2si %1, %0" : "=r"(r) : "x"(v));
+  return r;
+#else
+  return TruncToInt(v);
+#endif
+}
+inline int32_t TruncToIntScalar(float v) noexcept {
+#if defined(__GNUC__) && defined(__x86_64__)
+  int32_t r;
+  asm("cvttss2si %1, %0" : "=r"(r) : "x"(v));
+  return r;
+#else
+  return TruncToInt(v);
+#endif
+}
+
 // Wrapping 32-bit arithmetic: computed on unsigned values, where overflow is defined.
 constexpr int32_t WrapAdd(int32_t a, int32_t b) noexcept {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

@@ -22,6 +22,21 @@ bool nonEmptyInside(const Surface& s, const Rect& r) {
 
 uint32_t widthMask(uint32_t bytesPerPixel) { return bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu; }
 
+// Steps q = floor(i * num / den) for i = 0, 1, 2, ... without a division per step: r is the remainder.
+struct RatioStep {
+  int32_t q = 0, r = 0;
+  int32_t stepQ, stepR, den;
+  RatioStep(int32_t num, int32_t d) : stepQ(num / d), stepR(num % d), den(d) {}
+  void next() {
+    q += stepQ;
+    r += stepR;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+};
+
 #if defined(__x86_64__)
 const bool hasAvx2 = [] {
   __builtin_cpu_init();  // this runs during static initialisation
@@ -29,50 +44,92 @@ const bool hasAvx2 = [] {
 }();
 
 // A keyed copy between two surfaces, 32 bytes at a time: compare with the key, keep the destination
-// where equal; each row's last pixels one by one.
+// where equal. A row's last 32-bit pixels go as one masked group (lanes past the row neither read
+// nor written), its last 16-bit ones one by one.
 template <typename P>
 __attribute__((target("avx2"))) void keyedRowsAvx2(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits,
                                                    int32_t srcPitch, int32_t w, int32_t h, P key) {
   constexpr int32_t kGroup = 32 / static_cast<int32_t>(sizeof(P));
   const __m256i k = sizeof(P) == 4 ? _mm256_set1_epi32(static_cast<int32_t>(key))
                                    : _mm256_set1_epi16(static_cast<int16_t>(key));
-  for (int32_t row = 0; row < h; ++row) {
-    P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(row) * dstPitch);
-    const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(row) * srcPitch);
-    int32_t x = 0;
-    for (; x + kGroup <= w; x += kGroup) {
+  const int32_t whole = w - w % kGroup;
+  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(w % kGroup), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int32_t row = 0; row < h; ++row, dstBits += dstPitch, srcBits += srcPitch) {
+    P* d = reinterpret_cast<P*>(dstBits);
+    const P* s = reinterpret_cast<const P*>(srcBits);
+    for (int32_t x = 0; x < whole; x += kGroup) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
       const __m256i keep = sizeof(P) == 4 ? _mm256_cmpeq_epi32(v, k) : _mm256_cmpeq_epi16(v, k);
       const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_blendv_epi8(v, old, keep));
     }
-    for (; x < w; ++x) {
-      const P v = s[x];
-      d[x] = v != key ? v : d[x];
+    if (whole == w) continue;
+    if constexpr (sizeof(P) == 4) {
+      const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + whole), tail);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(d + whole), _mm256_andnot_si256(_mm256_cmpeq_epi32(v, k), tail), v);
+    } else {
+      for (int32_t x = whole; x < w; ++x) {
+        const P v = s[x];
+        d[x] = v != key ? v : d[x];
+      }
     }
   }
 }
 
-// The leading whole groups of eight of a stretched row of 32-bit pixels: d[i] takes s[columns[i]], by
-// one gather per group, or keeps its value where that equals the key (keyed). Returns the pixels done.
-__attribute__((target("avx2"))) int32_t stretchedGroups(uint32_t* d, const uint32_t* s, const int32_t* columns,
-                                                        int32_t w, bool keyed, uint32_t key) {
-  const __m256i k = _mm256_set1_epi32(static_cast<int32_t>(key));
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x));
-    __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4);
-    if (keyed)
-      v = _mm256_blendv_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x)), _mm256_cmpeq_epi32(v, k));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), v);
+// Rows of a stretched part (stretchPart below), with the pixels of each row in groups: eight 32-bit
+// pixels by one gather, or sixteen 16-bit ones by two gathers of the 32 bits at each pixel, of which
+// the low half is the pixel. Such a read takes two bytes past the pixel, so a group of 16-bit pixels is
+// gathered only while the two bytes past its last pixel lie inside the source (srcEnd); the pixels
+// after the groups go one by one.
+template <typename P>
+__attribute__((target("avx2"))) void stretchedRowsAvx2(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits,
+                                                       int32_t srcPitch, const uint8_t* srcEnd, const int32_t* columns,
+                                                       int32_t pw, int32_t ph, RatioStep row, bool keyed, P key) {
+  constexpr int32_t kGroup = 32 / static_cast<int32_t>(sizeof(P));
+  const __m256i k = sizeof(P) == 4 ? _mm256_set1_epi32(static_cast<int32_t>(key))
+                                   : _mm256_set1_epi16(static_cast<int16_t>(key));
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+  for (int32_t y = 0; y < ph; ++y, row.next()) {
+    P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(y) * dstPitch);
+    const uint8_t* sRow = srcBits + static_cast<ptrdiff_t>(row.q) * srcPitch;
+    const P* s = reinterpret_cast<const P*>(sRow);
+    const int* base = reinterpret_cast<const int*>(sRow);
+    int32_t x = 0;
+    for (; x + kGroup <= pw; x += kGroup) {
+      __m256i v;
+      if constexpr (sizeof(P) == 4) {
+        v = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x)), 4);
+      } else {
+        if (static_cast<ptrdiff_t>(columns[x + kGroup - 1]) * 2 + 4 > srcEnd - sRow) break;
+        const __m256i a = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x)), 2);
+        const __m256i b =
+            _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x + 8)), 2);
+        // Halves 0..65535 pack unchanged; the pack works per 128-bit lane, the permute puts them in order.
+        v = _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_and_si256(a, low16), _mm256_and_si256(b, low16)), 0xD8);
+      }
+      if (keyed) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        v = _mm256_blendv_epi8(v, old, sizeof(P) == 4 ? _mm256_cmpeq_epi32(v, k) : _mm256_cmpeq_epi16(v, k));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), v);
+    }
+    if (!keyed) {
+      for (; x < pw; ++x) d[x] = s[columns[x]];
+      continue;
+    }
+    for (; x < pw; ++x) {
+      const P v = s[columns[x]];
+      d[x] = v != key ? v : d[x];
+    }
   }
-  return x;
 }
 #else
 const bool hasAvx2 = false;
 template <typename P>
 void keyedRowsAvx2(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t, P) {}
-int32_t stretchedGroups(uint32_t*, const uint32_t*, const int32_t*, int32_t, bool, uint32_t) { return 0; }
+template <typename P>
+void stretchedRowsAvx2(uint8_t*, int32_t, const uint8_t*, int32_t, const uint8_t*, const int32_t*, int32_t, int32_t,
+                       RatioStep, bool, P) {}
 #endif
 
 template <typename P>
@@ -111,21 +168,6 @@ void copyRows(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_
 // Source column of every destination column of the stretch in progress; each thread has its own.
 thread_local int32_t stretchColumns[Surface::kMaxSide];
 
-// Steps q = floor(i * num / den) for i = 0, 1, 2, ... without a division per step: r is the remainder.
-struct RatioStep {
-  int32_t q = 0, r = 0;
-  int32_t stepQ, stepR, den;
-  RatioStep(int32_t num, int32_t d) : stepQ(num / d), stepR(num % d), den(d) {}
-  void next() {
-    q += stepQ;
-    r += stepR;
-    if (r >= den) {
-      r -= den;
-      ++q;
-    }
-  }
-};
-
 template <typename P>
 void stretchRows(uint8_t* dstBits, int32_t dstPitch, int32_t dw, int32_t dh, const uint8_t* srcBits,
                  int32_t srcPitch, int32_t sw, int32_t sh) {
@@ -157,9 +199,10 @@ void stretchRows(uint8_t* dstBits, int32_t dstPitch, int32_t dw, int32_t dh, con
 
 // Rows `part` of srcRect stretched to width x height, put at d: each pixel the one stretchRows would
 // have put at that place of the whole stretched picture; with keyed, pixels equal to key left out.
+// srcEnd is the end of the source surface's pixels.
 template <typename P>
-void stretchPart(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_t srcPitch, int32_t sw,
-                 int32_t sh, int32_t width, int32_t height, const Rect& part, bool keyed, P key) {
+void stretchPart(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int32_t srcPitch, const uint8_t* srcEnd,
+                 int32_t sw, int32_t sh, int32_t width, int32_t height, const Rect& part, bool keyed, P key) {
   const int32_t pw = part.right - part.left, ph = part.bottom - part.top;
   // Column part.left + i takes floor((part.left + i) * sw / width): the first by one division, the
   // rest stepped; rows likewise.
@@ -171,18 +214,18 @@ void stretchPart(uint8_t* dstBits, int32_t dstPitch, const uint8_t* srcBits, int
   row.q = static_cast<int32_t>(static_cast<int64_t>(part.top) * sh / height);
   row.r = static_cast<int32_t>(static_cast<int64_t>(part.top) * sh % height);
   const int32_t* columns = stretchColumns;
+  if (hasAvx2) {
+    stretchedRowsAvx2(dstBits, dstPitch, srcBits, srcPitch, srcEnd, columns, pw, ph, row, keyed, key);
+    return;
+  }
   for (int32_t y = 0; y < ph; ++y, row.next()) {
     P* d = reinterpret_cast<P*>(dstBits + static_cast<ptrdiff_t>(y) * dstPitch);
     const P* s = reinterpret_cast<const P*>(srcBits + static_cast<ptrdiff_t>(row.q) * srcPitch);
-    int32_t i = 0;
-    // 32-bit pixels in groups; a gather of 16-bit pixels would read past the last one of a surface.
-    if constexpr (sizeof(P) == 4)
-      if (hasAvx2) i = stretchedGroups(d, s, columns, pw, keyed, key);
     if (!keyed) {
-      for (; i < pw; ++i) d[i] = s[columns[i]];
+      for (int32_t i = 0; i < pw; ++i) d[i] = s[columns[i]];
       continue;
     }
-    for (; i < pw; ++i) {
+    for (int32_t i = 0; i < pw; ++i) {
       const P v = s[columns[i]];
       d[i] = v != key ? v : d[i];
     }
@@ -312,11 +355,12 @@ SurfaceResult copyStretched(Surface& dst, int32_t x, int32_t y, Surface& src, co
   uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(y) * dst.pitch() + x * bpp;
   const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
   const int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+  const uint8_t* end = src.data() + static_cast<ptrdiff_t>(src.pitch()) * src.height();
   if (bpp == 2)
-    stretchPart<uint16_t>(d, dst.pitch(), s, src.pitch(), sw, sh, width, height, part, keyed,
+    stretchPart<uint16_t>(d, dst.pitch(), s, src.pitch(), end, sw, sh, width, height, part, keyed,
                           static_cast<uint16_t>(key));
   else
-    stretchPart<uint32_t>(d, dst.pitch(), s, src.pitch(), sw, sh, width, height, part, keyed, key);
+    stretchPart<uint32_t>(d, dst.pitch(), s, src.pitch(), end, sw, sh, width, height, part, keyed, key);
   return SurfaceResult::ok;
 }
 

@@ -3,6 +3,7 @@
 // edge of the clip rectangle, odd sizes, sources with holes, each op, at both depths, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,42 @@ TEST(TurnedBlit, ReciprocalQuotientIsTheIntegerQuotientWithinItsReach) {
   for (int32_t u = -reach + 1; u < reach; ++u)
     if (static_cast<int32_t>(static_cast<float>(u) * r) != u / 360 && wrong++ == 0) first = u;
   EXPECT_EQ(wrong, 0) << "first at U = " << first;
+}
+
+// A zoomed turn's tables of source places, eight quotients at a time, against the loop they were
+// built by before: seeded random offsets, zooms and sizes, runs that start and end anywhere (or
+// nowhere), the same table entries and the same first and last quotient.
+TEST(TurnedBlit, ZoomQuotientTablesAreTheOnesTheScalarLoopBuilt) {
+  uint32_t seed = 3;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto pick = [&](int64_t lo, int64_t hi) { return lo + static_cast<int64_t>((next() >> 4) % static_cast<uint64_t>(hi - lo + 1)); };
+  constexpr int32_t kOutside = INT32_MIN;
+  std::vector<int32_t> now(600), then(600);
+  for (int round = 0; round < 3000; ++round) {
+    const int64_t first = pick(-400, 400), offset = pick(-300, 300), size = pick(1, 120);
+    const int32_t count = static_cast<int32_t>(pick(1, 500)), origin = static_cast<int32_t>(pick(-50, 200));
+    const int32_t scale = round % 2 == 0 ? 1 : static_cast<int32_t>(pick(1, 5000));
+    const float zooms[] = {0.25f, 0.5f, 0.73f, 1.0f, 1.25f, 3.3f, static_cast<float>(pick(1, 400)) / 100.0f};
+    const float inv = 1.0f / zooms[round % 7];
+    // The loop as it was.
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (int64_t q = first; q < first + count; ++q) {
+      const int64_t u = elDraw::kernels::truncX86(static_cast<float>(q - offset) * inv);
+      const bool in = u >= 0 && u < size;
+      then[static_cast<size_t>(q - first)] = in ? static_cast<int32_t>((origin + u) * scale) : kOutside;
+      if (in) lo = std::min(lo, q), hi = std::max(hi, q);
+    }
+    for (bool wide : {false, true}) {
+      if (wide && !elDraw::kernels::processorHasAvx2()) continue;
+      std::fill(now.begin(), now.end(), 0x5A5A5A5A);
+      const elDraw::kernels::QuotientRun run =
+          elDraw::kernels::zoomQuotients(now.data(), first, count, offset, inv, size, origin, scale, kOutside, wide);
+      ASSERT_EQ(run.first, lo) << "round " << round << (wide ? " wide" : "");
+      ASSERT_EQ(run.last, hi) << "round " << round << (wide ? " wide" : "");
+      ASSERT_TRUE(std::equal(now.begin(), now.begin() + count, then.begin())) << "round " << round;
+      ASSERT_EQ(now[static_cast<size_t>(count)], 0x5A5A5A5A) << "round " << round;  // nothing past the run
+    }
+  }
 }
 
 struct Form {

@@ -310,3 +310,50 @@ TEST_P(SurfaceByFormat, WideRowsKeepThePerPixelRules) {
             << z[0] << "x" << z[1] << " -> " << z[2] << "x" << z[3] << " at " << x << "," << y;
   }
 }
+
+// A part of a stretched picture goes in groups of pixels, gathered from the source row: over seeded
+// random sources, stretch ratios both ways, parts clipped on every side, with and without the key,
+// each pixel is the one the rule names. The sources' last row and column are always reachable, and
+// at 16 bits an even width leaves no padding after the last pixel, where a group's read of two bytes
+// past its last pixel would leave the surface.
+TEST_P(SurfaceByFormat, StretchedPartsKeepThePerPixelRule) {
+  const uint32_t all = fmt().bytesPerPixel == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto pick = [&](int lo, int hi) { return lo + static_cast<int>((next() >> 8) % static_cast<uint32_t>(hi - lo + 1)); };
+  const uint32_t key = 0x0842u & all;
+  for (int round = 0; round < 400; ++round) {
+    const int sw0 = pick(1, 70), sh0 = pick(1, 12);
+    auto src = Surface::create(sw0, sh0, fmt());
+    for (int y = 0; y < sh0; ++y)
+      for (int x = 0; x < sw0; ++x) probe::set(*src, x, y, next() % 4 == 0 ? key : next() & all);
+    // A source rectangle that often ends at the surface's last row and column.
+    const int left = pick(0, sw0 - 1), top = pick(0, sh0 - 1);
+    const int right = pick(0, 1) != 0 ? sw0 : pick(left + 1, sw0), bottom = pick(0, 1) != 0 ? sh0 : pick(top + 1, sh0);
+    const Rect from{left, top, right, bottom};
+    const int width = pick(1, 90), height = pick(1, 20);
+    const Rect part{pick(0, width - 1), pick(0, height - 1), 0, 0};
+    const Rect piece{part.left, part.top, pick(part.left + 1, width), pick(part.top + 1, height)};
+    const int pw = piece.right - piece.left, ph = piece.bottom - piece.top;
+    auto dst = Surface::create(pw + 5, ph + 3, fmt());
+    for (int y = 0; y < ph + 3; ++y)
+      for (int x = 0; x < pw + 5; ++x) probe::set(*dst, x, y, next() & all);
+    auto before = Surface::create(pw + 5, ph + 3, fmt());
+    ASSERT_EQ(platform::copy(*before, 0, 0, *dst, Rect{0, 0, pw + 5, ph + 3}), SurfaceResult::ok);
+    const bool keyed = pick(0, 1) != 0;
+    const int dx = pick(0, 5), dy = pick(0, 3);
+    ASSERT_EQ(platform::copyStretched(*dst, dx, dy, *src, from, width, height, piece, keyed, key), SurfaceResult::ok);
+    const int64_t sw = right - left, sh = bottom - top;
+    for (int y = 0; y < ph + 3; ++y)
+      for (int x = 0; x < pw + 5; ++x) {
+        const uint32_t old = probe::get(*before, x, y);
+        uint32_t want = old;
+        if (x >= dx && x < dx + pw && y >= dy && y < dy + ph) {
+          const int64_t c = (piece.left + (x - dx)) * sw / width, r = (piece.top + (y - dy)) * sh / height;
+          const uint32_t v = probe::get(*src, static_cast<int>(left + c), static_cast<int>(top + r));
+          want = keyed && v == key ? old : v;
+        }
+        ASSERT_EQ(probe::get(*dst, x, y), want) << "round " << round << " at " << x << "," << y;
+      }
+  }
+}

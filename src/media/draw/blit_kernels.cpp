@@ -1,5 +1,7 @@
 #include "media/draw/blit_kernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -463,6 +465,74 @@ void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_
   turnSpan<P>(d, n, source, U, V, C, S, tables, op);
 }
 #endif
+
+namespace {
+
+// One quotient of zoomQuotients.
+inline bool zoomQuotient(int32_t* out, int64_t q, int64_t first, int64_t offset, float inv, int64_t size,
+                         int32_t origin, int32_t scale, int32_t outside) {
+  const int64_t u = truncX86(static_cast<float>(q - offset) * inv);
+  const bool in = u >= 0 && u < size;
+  out[q - first] = in ? static_cast<int32_t>(static_cast<uint32_t>(origin + u) * static_cast<uint32_t>(scale)) : outside;
+  return in;
+}
+
+#if defined(__x86_64__)
+// Eight quotients at a time: q - offset is an int32, whose float is the one the scalar conversion
+// gives; the product and the truncation are the same instructions on eight lanes. Answers the
+// quotients done.
+__attribute__((target("avx2"))) int32_t zoomQuotientsAvx2(int32_t* out, int64_t first, int32_t count, int64_t offset,
+                                                         float inv, int64_t size, int32_t origin, int32_t scale,
+                                                         int32_t outside, QuotientRun& run) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 vinv = _mm256_set1_ps(inv);
+  const __m256i vsize = _mm256_set1_epi32(static_cast<int32_t>(size));
+  const __m256i minusOne = _mm256_set1_epi32(-1);
+  const __m256i vorigin = _mm256_set1_epi32(origin), vscale = _mm256_set1_epi32(scale);
+  const __m256i voutside = _mm256_set1_epi32(outside);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i k = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(first + i - offset)), lane);
+    const __m256i u = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(k), vinv));
+    const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(u, minusOne), _mm256_cmpgt_epi32(vsize, u));
+    const __m256i place = _mm256_mullo_epi32(_mm256_add_epi32(vorigin, u), vscale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(voutside, place, in));
+    const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
+    if (mask != 0) {
+      if (run.last < run.first) run.first = first + i + __builtin_ctz(mask);
+      run.last = first + i + (31 - __builtin_clz(mask));
+    }
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+QuotientRun zoomQuotients(int32_t* out, int64_t first, int32_t count, int64_t offset, float inv, int64_t size,
+                          int32_t origin, int32_t scale, int32_t outside, bool wide) {
+  QuotientRun run{INT64_MAX, INT64_MIN};
+  int32_t i = 0;
+#if defined(__x86_64__)
+  // The lanes count in int32: only when every q - offset and size are int32 values.
+  const int64_t lo = first - offset, hi = first + count - offset;
+  if (wide && lo >= INT32_MIN && hi <= INT32_MAX && size <= INT32_MAX) {
+    run = {0, -1};
+    i = zoomQuotientsAvx2(out, first, count, offset, inv, size, origin, scale, outside, run);
+    if (run.last < run.first) run = {INT64_MAX, INT64_MIN};
+  }
+#else
+  (void)wide;
+#endif
+  for (; i < count; ++i) {
+    const int64_t q = first + i;
+    if (zoomQuotient(out, q, first, offset, inv, size, origin, scale, outside)) {
+      run.first = std::min(run.first, q);
+      run.last = std::max(run.last, q);
+    }
+  }
+  return run;
+}
 
 // Every op the rotating blitters walk with, at both depths.
 #define TOVEK_TURN_SPANS(P, ...)                                                                  \

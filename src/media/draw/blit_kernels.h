@@ -219,4 +219,15 @@ void turnSpanAvx2(P* d, int64_t n, const P* source, int32_t U, int32_t V, int32_
                   const QuotientTables& tables, const Op& op);
 #endif
 
+// The source places of a zoomed turn's quotients q = first .. first + count - 1: with
+// u = truncX86(float(q - offset) * inv), out[q - first] = (origin + u) * scale (wrapping at 32 bits)
+// where 0 <= u < size, and `outside` elsewhere. Answers the first and the last quotient that landed
+// (last < first when none did). wide takes eight quotients at a time with AVX2 where q - offset
+// and size are int32 values (the caller checks the processor has AVX2).
+struct QuotientRun {
+  int64_t first, last;
+};
+QuotientRun zoomQuotients(int32_t* out, int64_t first, int32_t count, int64_t offset, float inv, int64_t size,
+                          int32_t origin, int32_t scale, int32_t outside, bool wide);
+
 }  // namespace elDraw::kernels

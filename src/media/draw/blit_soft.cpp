@@ -297,17 +297,25 @@ int rotating(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t degrees, fl
     // form one run each, since the mapping from quotient to pixel only grows.
     const int32_t srcPitch = lock.src.pitch / static_cast<int32_t>(sizeof(P));
     int64_t quMin = INT64_MAX, quMax = INT64_MIN, qvMin = INT64_MAX, qvMax = INT64_MIN;
-    for (int64_t q = uLo; q <= uHi; ++q) {
-      const int64_t u = Zoom ? truncX86(static_cast<float>(q - t.ox) * t.inv) : q - t.ox;
-      const bool in = u >= 0 && u < t.SW;
-      zoomColumn[q - uLo] = in ? static_cast<int32_t>(sx1 + u) : kOutside;
-      if (in) quMin = std::min(quMin, q), quMax = std::max(quMax, q);
-    }
-    for (int64_t q = vLo; q <= vHi; ++q) {
-      const int64_t v = Zoom ? truncX86(static_cast<float>(q - t.oy) * t.inv) : q - t.oy;
-      const bool in = v >= 0 && v < t.SH;
-      zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
-      if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
+    if constexpr (Zoom) {
+      const kernels::QuotientRun us = kernels::zoomQuotients(zoomColumn, uLo, static_cast<int32_t>(uHi - uLo + 1), t.ox,
+                                                             t.inv, t.SW, sx1, 1, kOutside, blitWideVectors);
+      const kernels::QuotientRun vs = kernels::zoomQuotients(zoomRow, vLo, static_cast<int32_t>(vHi - vLo + 1), t.oy,
+                                                             t.inv, t.SH, sy1, srcPitch, kOutside, blitWideVectors);
+      quMin = us.first, quMax = us.last, qvMin = vs.first, qvMax = vs.last;
+    } else {
+      for (int64_t q = uLo; q <= uHi; ++q) {
+        const int64_t u = q - t.ox;
+        const bool in = u >= 0 && u < t.SW;
+        zoomColumn[q - uLo] = in ? static_cast<int32_t>(sx1 + u) : kOutside;
+        if (in) quMin = std::min(quMin, q), quMax = std::max(quMax, q);
+      }
+      for (int64_t q = vLo; q <= vHi; ++q) {
+        const int64_t v = q - t.oy;
+        const bool in = v >= 0 && v < t.SH;
+        zoomRow[q - vLo] = in ? static_cast<int32_t>((sy1 + v) * srcPitch) : kOutside;
+        if (in) qvMin = std::min(qvMin, q), qvMax = std::max(qvMax, q);
+      }
     }
     const bool wide = blitWideVectors && reach < kernels::kReciprocalQuotientReach;
     if (quMin <= quMax && qvMin <= qvMax)
