@@ -286,7 +286,17 @@ TEST_P(DeviceTest, TexturesFromPicturesWithTheirAlpha) {
   EXPECT_EQ(hasAlpha, -1);
   EXPECT_EQ(elDraw::SpriteTable[plain].surface->format().mask[platform::kAlpha], 0u);
   EXPECT_EQ(el4D::LoadTexture("missing.bmp", 1, &hasAlpha), 0);
-  for (int32_t slot : {tree, leaf, glow, plain}) elDraw::ReleaseObject(slot);
+
+  // A mask of another size gives no alpha: the texture is keyed as without a mask and reports it.
+  services.files.put("bark.bmp", testimg::Bmp24(4, 2, [&](int x, int y) { return x == 0 ? 0u : colour(x, y); }));
+  services.files.put("bark.bmpa.png", testimg::Png(2, 2, false, [](int, int) { return 0xFFu; }));
+  hasAlpha = -1;
+  const int32_t bark = el4D::LoadTexture("bark.bmp", 1, &hasAlpha);
+  ASSERT_NE(bark, 0);
+  EXPECT_EQ(hasAlpha, 0);
+  const platform::Surface& bs = *elDraw::SpriteTable[bark].surface;
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(probe::get(bs, x, 1), x == 0 ? 0u : texelOf(x, 1) | alpha) << x;
+  for (int32_t slot : {tree, leaf, glow, plain, bark}) elDraw::ReleaseObject(slot);
 }
 
 TEST_P(DeviceTest, FlatsFillTheTableFromOne) {

@@ -138,8 +138,9 @@ int32_t LoadTexture(std::string_view name, int32_t alphaMode, int32_t* hasAlpha)
         texture->format().mask[platform::kAlpha] != 0) {
       if (hasAlpha != nullptr) *hasAlpha = 1;
     } else if (alphaMode == 1) {
-      if (mask != 0) {
-        AlphaFromObject(slot, mask);
+      // A mask that does not fit the picture gives no alpha: the texture is keyed as one without a mask,
+      // and says so, so that the scene's key colour reaches it too.
+      if (mask != 0 && AlphaFromObject(slot, mask) != 0) {
         if (hasAlpha != nullptr) *hasAlpha = 1;
       } else {
         ColorKeyToAlpha(slot);
