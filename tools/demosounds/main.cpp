@@ -1,6 +1,7 @@
 // demosounds OUTDIR: writes the bundled demo's sounds, synthesized or composed here so the tree holds no
 // recording: jingle.wav (the title's rising arpeggio), press.wav (the short blip of a key press), both
-// 16-bit mono 22.05 kHz, and music1.mid (the play scene's background music, gamedata::DemoMusic).
+// 16-bit mono 22.05 kHz, music.ogg (the title's music: an eight-second loop of four chords, arpeggio
+// over bass, Ogg Vorbis) and music1.mid (the play scene's background music, gamedata::DemoMusic).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "gamedata/demo_music.h"
+#include "gamedata/ogg_writer.h"
 
 namespace {
 
@@ -73,6 +75,13 @@ std::vector<uint8_t> wave(const std::vector<float>& samples) {
   return b;
 }
 
+// Mono Ogg Vorbis at quality 0.3; empty when the encoder refuses.
+std::vector<uint8_t> vorbis(const std::vector<float>& samples) {
+  return gamedata::OggVorbis(
+      1, kRate, static_cast<int64_t>(samples.size()), [&](int, int64_t j) { return samples[static_cast<size_t>(j)]; },
+      0.3f, 0x64656D6F);
+}
+
 // C, E, G, C: a note every 0.1 s, the last one held.
 double jingle(double t) {
   constexpr int kNotes[] = {72, 76, 79, 84};
@@ -93,6 +102,26 @@ double blip(double t) {
   return 0.7 * edge * std::sin(phase);
 }
 
+// C, A minor, F, G, two seconds each: an eighth-note arpeggio over the chord's root. The notes wrap
+// around the loop's end so that it joins without a click.
+double music(double t) {
+  constexpr double kLoop = 8.0, kStep = 0.25;
+  constexpr int kChords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+  constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 1};
+  double s = 0;
+  for (double shift : {0.0, kLoop}) {
+    const double u = t + shift;
+    for (int step = 0; step < 32; ++step) {
+      const double start = step * kStep;
+      if (u < start || u >= start + 0.5) continue;
+      const int chord = step / 8;
+      s += 0.5 * pluck(midiHz(kChords[chord][kPattern[step % 8]] + 12), u - start, 0.5);
+    }
+    for (int bar = 0; bar < 4; ++bar) s += 0.6 * pluck(midiHz(kChords[bar][0] - 24), u - 2.0 * bar, 2.0);
+  }
+  return 0.3 * s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,8 +132,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::error_code error;
   std::filesystem::create_directories(dir, error);
+  const std::vector<uint8_t> ogg = vorbis(render(8.0, music));
+  if (ogg.empty()) {
+    std::fprintf(stderr, "demosounds: the Vorbis encoder refused the format\n");
+    return 1;
+  }
   if (!writeFile(dir / "jingle.wav", wave(render(0.9, jingle))) || !writeFile(dir / "press.wav", wave(render(0.1, blip))) ||
-      !writeFile(dir / "music1.mid", gamedata::DemoMusic())) {
+      !writeFile(dir / "music.ogg", ogg) || !writeFile(dir / "music1.mid", gamedata::DemoMusic())) {
     std::fprintf(stderr, "demosounds: cannot write into %s\n", argv[1]);
     return 1;
   }
