@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/numeric.h"
@@ -23,6 +24,14 @@ namespace {
 
 constexpr const char* kLoadLocation = "elSound::LoadObject";
 constexpr const char* kOggLocation = "elSound::LoadObjectOgg";
+
+// Every stream that is open, owned here until CloseStream: the scene's audio table only points at
+// them. The process can end by exit() from inside a window-system call (a lost display); the streams
+// then go with this list's destructor instead of being lost with the table that pointed at them.
+std::vector<std::unique_ptr<OggStream>>& OpenStreams() {
+  static std::vector<std::unique_ptr<OggStream>> open;
+  return open;
+}
 
 platform::AudioOutput* Output() { return soundState.ready != 0 ? platform::services().audio : nullptr; }
 
@@ -287,7 +296,10 @@ int32_t LoadObjectOgg(const char* name, OggStream** stream, int32_t copies) {
   }
   StartSlot(s, count, format.rate);
   const int32_t result = FinishSlot(s, slot, name, kOggLocation, *out);
-  if (result != kNoSound) *stream = ctx.release();
+  if (result != kNoSound) {
+    *stream = ctx.get();
+    OpenStreams().push_back(std::move(ctx));
+  }
   return result;
 }
 
@@ -302,7 +314,11 @@ int32_t AttachBuffer(int32_t slot, platform::SoundBuffer buffer, const char* nam
   return FinishSlot(*s, slot, name, kLoadLocation, *out);
 }
 
-void CloseStream(OggStream* stream) { delete stream; }
+void CloseStream(OggStream* stream) {
+  std::vector<std::unique_ptr<OggStream>>& open = OpenStreams();
+  const auto it = std::find_if(open.begin(), open.end(), [&](const auto& p) { return p.get() == stream; });
+  if (it != open.end()) open.erase(it);
+}
 
 void ReleaseObject(int32_t slot) {
   SoundSlot* s = SlotAt(slot);
