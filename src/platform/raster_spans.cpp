@@ -260,6 +260,13 @@ constexpr bool readsDest() {
   return D != BlendFactor::zero || S == BlendFactor::destColor || S == BlendFactor::invDestColor;
 }
 
+// Whether a source alpha of 0 gives back every destination channel: s * 0 + d * 255 rounds to d.
+template <BlendFactor S, BlendFactor D>
+constexpr bool alphaZeroKeepsDest() {
+  return (S == BlendFactor::zero || S == BlendFactor::srcAlpha) &&
+         (D == BlendFactor::one || D == BlendFactor::invSrcAlpha);
+}
+
 template <BlendFactor S, BlendFactor D>
 inline uint32_t blendChannel(uint32_t s, uint32_t d, uint32_t srcAlpha) {
   uint32_t x = s * factor<S>(srcAlpha, d) + d * factor<D>(srcAlpha, d);
@@ -345,6 +352,13 @@ struct Ops {
     std::memcpy(p, part, static_cast<size_t>(laneCount(m)) * 2);
   }
   TOVEK_VECTOR_TARGET static R and_(R a, R b) { return _mm256_and_si256(a, b); }
+  // Whether a has no bit set outside `within`.
+  TOVEK_VECTOR_TARGET static bool onlyWithin(R a, R within) { return _mm256_testc_si256(within, a) != 0; }
+  // 0x00AA00GG per lane into 0x00AA00AA.
+  TOVEK_VECTOR_TARGET static R alphaPairs(R ga) {
+    const int64_t low = static_cast<int64_t>(0x8006800680028002), high = static_cast<int64_t>(0x800E800E800A800A);
+    return _mm256_shuffle_epi8(ga, _mm256_set_epi64x(high, low, high, low));
+  }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm256_or_si256(a, b); }
   template <int K>
   TOVEK_VECTOR_TARGET static R srl32(R a) {
@@ -433,6 +447,13 @@ struct Ops {
     _mm256_mask_storeu_epi16(p, m, _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
   }
   TOVEK_VECTOR_TARGET static R and_(R a, R b) { return _mm512_and_si512(a, b); }
+  TOVEK_VECTOR_TARGET static bool onlyWithin(R a, R within) {
+    return _mm512_cmpneq_epi32_mask(_mm512_and_si512(a, within), a) == 0;
+  }
+  TOVEK_VECTOR_TARGET static R alphaPairs(R ga) {
+    const int64_t low = static_cast<int64_t>(0x8006800680028002), high = static_cast<int64_t>(0x800E800E800A800A);
+    return _mm512_shuffle_epi8(ga, _mm512_set_epi64(high, low, high, low, high, low, high, low));
+  }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm512_or_si512(a, b); }
   // Shifts, narrowing, widening and 32-bit unpacks in their zero-masked forms: GCC 12 warns of the
   // undefined register the plain forms start from.

@@ -61,6 +61,13 @@ TOVEK_VECTOR_TARGET inline Ops::R blendFields(Ops::R s, Ops::R d, Ops::R alpha2)
 // take the lanes of the mask only.
 struct TargetXrgb {
   static constexpr int kBytes = 4;
+  static constexpr bool kSkipsRuns = true;
+  // What a blend that keeps the destination writes: its colour, and 0 in the top byte.
+  TOVEK_VECTOR_TARGET static void keep(uint8_t* p) {
+    const Ops::R rgb = Ops::set32(0x00FFFFFF);
+    const Ops::R d = Ops::load(p);
+    if (!Ops::onlyWithin(d, rgb)) Ops::store(p, Ops::and_(d, rgb));
+  }
   TOVEK_VECTOR_TARGET static Fields load(const uint8_t* p) { return split(Ops::load(p)); }
   TOVEK_VECTOR_TARGET static Ops::R join(Fields f) {
     return Ops::and_(Ops::or_(f.rb, Ops::sll32<8>(f.ga)), Ops::set32(0x00FFFFFF));
@@ -72,6 +79,11 @@ struct TargetXrgb {
 
 struct Target565 {
   static constexpr int kBytes = 2;
+  // Whether writeStep looks for transparent runs: with sixteen registers (AVX2) the test's constant
+  // pushes the conversions' constants out of them, which costs more than the runs save.
+  static constexpr bool kSkipsRuns = Ops::kLanes == 16;
+  // Every 5-6-5 field reads and writes back as itself.
+  TOVEK_VECTOR_TARGET static void keep(uint8_t*) {}
   // round(v * 255 / 31) = (v * 527 + 23) >> 6 and round(v * 255 / 63) = (v * 259 + 33) >> 6.
   TOVEK_VECTOR_TARGET static Ops::R expand(Ops::R v, uint32_t mul, uint32_t add) {
     return Ops::srl32<6>(Ops::add32(Ops::mullo16(v, Ops::set32(mul)), Ops::set32(add)));
@@ -101,27 +113,40 @@ TOVEK_VECTOR_TARGET inline Fields blendLanes(Ops::R src, Fields d, Fields diffus
   Fields s = split(src);
   if constexpr (T == Tint::full) s.rb = div255(Ops::mullo16(s.rb, diffuse.rb));
   if constexpr (T != Tint::none) s.ga = div255(Ops::mullo16(s.ga, diffuse.ga));
-  const Ops::R a = Ops::srl32<16>(s.ga);
-  const Ops::R alpha2 = Ops::or_(a, Ops::sll32<16>(a));
+  const Ops::R alpha2 = Ops::alphaPairs(s.ga);
   return {blendFields<S, D>(s.rb, d.rb, alpha2), blendFields<S, D>(s.ga, d.ga, alpha2)};
+}
+
+// kLanes source pixels blended into the destination at out.
+template <class Target, BlendFactor S, BlendFactor D, Tint T>
+TOVEK_VECTOR_TARGET inline void writeStep(uint8_t* out, Ops::R src, Fields diffuse) {
+  if constexpr (alphaZeroKeepsDest<S, D>() && Target::kSkipsRuns) {
+    // A run of transparent texels (a sprite's corners, a colour key) leaves the destination as it is.
+    if (Ops::onlyWithin(src, Ops::set32(0x00FFFFFF))) {
+      Target::keep(out);
+      return;
+    }
+  }
+  const Fields d = readsDest<S, D>() ? Target::load(out) : Fields{Ops::zero(), Ops::zero()};
+  Target::store(out, blendLanes<S, D, T>(src, d, diffuse));
+}
+
+// The same for the lanes of the mask only (their source lanes taken from src).
+template <class Target, BlendFactor S, BlendFactor D, Tint T>
+TOVEK_VECTOR_TARGET inline void writePart(uint8_t* out, Ops::R src, Fields diffuse, Ops::M mask) {
+  const Fields d = readsDest<S, D>() ? Target::loadPart(out, mask) : Fields{Ops::zero(), Ops::zero()};
+  Target::storePart(out, blendLanes<S, D, T>(src, d, diffuse), mask);
 }
 
 template <class Target, BlendFactor S, BlendFactor D, Tint T>
 TOVEK_VECTOR_TARGET void writeLanes(uint8_t* dst, const uint32_t* src, int32_t n, const FormatReader&, uint32_t diffuse) {
   constexpr int kL = Ops::kLanes;
   const Fields dif = split(Ops::set32(diffuse));
-  const Fields none{Ops::zero(), Ops::zero()};
   int32_t i = 0;
-  for (; i + kL <= n; i += kL) {
-    uint8_t* out = dst + i * Target::kBytes;
-    const Fields d = readsDest<S, D>() ? Target::load(out) : none;
-    Target::store(out, blendLanes<S, D, T>(Ops::load(src + i), d, dif));
-  }
+  for (; i + kL <= n; i += kL) writeStep<Target, S, D, T>(dst + i * Target::kBytes, Ops::load(src + i), dif);
   if (i < n) {
     const Ops::M mask = Ops::firstLanes(n - i);
-    uint8_t* out = dst + i * Target::kBytes;
-    const Fields d = readsDest<S, D>() ? Target::loadPart(out, mask) : none;
-    Target::storePart(out, blendLanes<S, D, T>(Ops::loadPart(src + i, mask), d, dif), mask);
+    writePart<Target, S, D, T>(dst + i * Target::kBytes, Ops::loadPart(src + i, mask), dif, mask);
   }
 }
 
@@ -269,9 +294,15 @@ TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint3
     const Ops::M mask = Ops::firstLanes(n - i);
     Ops::storePart(out + i, sampleLanes<Linear, Table16, Wrap>(source, sA, sB, tA, tB, width, height, mask), mask);
   }
-  // The coordinates of the pixel after the last, where the one-pixel loop leaves them: lane n - i.
-  sp.s = Ops::pixelLane(sA, sB, n - i);
-  sp.t = Ops::pixelLane(tA, tB, n - i);
+  // The coordinates of the pixel after the last, where the one-pixel loop leaves them: lane n - i
+  // (without wrapping, n steps on from the start in 64-bit arithmetic, as the lanes sum them).
+  if constexpr (Wrap) {
+    sp.s = Ops::pixelLane(sA, sB, n - i);
+    sp.t = Ops::pixelLane(tA, tB, n - i);
+  } else {
+    sp.s = static_cast<int64_t>(static_cast<uint64_t>(sp.s) + static_cast<uint64_t>(st.ds) * static_cast<uint64_t>(n));
+    sp.t = static_cast<int64_t>(static_cast<uint64_t>(sp.t) + static_cast<uint64_t>(st.dt) * static_cast<uint64_t>(n));
+  }
 }
 
 // By texel width (32, 16), filter (point, linear), then inside or wrapped.
