@@ -40,6 +40,7 @@ struct Draw {
   FetchKernels fetch[2];  // by TextureFilter
   ShadeFn shade;
   WriteFn write[3];  // by Tint
+  PointSpanFn pointSpan[3];  // by Tint; null where fetch and write take the span
   const RasterState* state;
 };
 
@@ -60,6 +61,7 @@ struct SpanSetup {
   bool plainRuns;               // a span's run of steps fits 64 bits
   const FetchKernels* fetch;
   WriteFn write;
+  PointSpanFn pointSpan;  // for spans inside the texture, where the polygon has one
 };
 
 // A source triangle made ready: checked, its attributes in texel units, its filter chosen.
@@ -149,6 +151,12 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
                std::min(affine.t, tLast) >= 0 && std::max(affine.t, tLast) < su.reachH;
     }
     if (inside) {
+      if constexpr (!Gouraud) {
+        if (su.pointSpan != nullptr) {
+          su.pointSpan(row, dw.texture, affine.s, affine.t, su.inside, n, tri.diffuse);
+          return;
+        }
+      }
       affineFetch = su.fetch->inside;
     } else {
       affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
@@ -292,10 +300,12 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     return Plane{a0 - dx * x0 - dy * y0, dx, dy};
   };
   SpanSetup su{};
-  su.write = dw.write[static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse))];
+  const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
+  su.write = dw.write[tint];
   if (dw.textured) {
     const TextureView& tv = dw.texture;
     su.fetch = &dw.fetch[static_cast<int>(tri.filter)];
+    su.pointSpan = tri.filter == TextureFilter::point && !tri.gouraud ? dw.pointSpan[tint] : nullptr;
     su.s = plane(va.s, vb.s, vc.s);
     su.t = plane(va.t, vb.t, vc.t);
     if (tri.perspective) {
@@ -545,8 +555,12 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     return SurfaceResult::ok;
   dw.state = &state;
   dw.shade = shadeKernel(state.alphaSource);
-  for (Tint t : {Tint::none, Tint::alpha, Tint::full})
+  for (Tint t : {Tint::none, Tint::alpha, Tint::full}) {
     dw.write[static_cast<int>(t)] = writeKernel(*dw.target, state.blend, state.srcBlend, state.destBlend, t);
+    if (dw.textured)
+      dw.pointSpan[static_cast<int>(t)] =
+          pointSpanKernel(dw.texture, *dw.target, state.blend, state.srcBlend, state.destBlend, t);
+  }
 
   SurfaceLock lock;
   const SurfaceResult locked = target.lock(lock);

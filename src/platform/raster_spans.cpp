@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -310,6 +311,18 @@ constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWritePixel
     {writeTable<uint16_t, Tint::none>(AllPairs{}), writeTable<uint16_t, Tint::full>(AllPairs{})},
     {writeTable<uint32_t, Tint::none>(AllPairs{}), writeTable<uint32_t, Tint::full>(AllPairs{})}};
 
+// The blend pairs of the device's modes (and blending off: one, zero), which get a one-pass kernel.
+struct BlendPair {
+  BlendFactor src, dest;
+};
+constexpr BlendPair kOnePassPairs[] = {{BlendFactor::one, BlendFactor::zero},
+                                       {BlendFactor::srcAlpha, BlendFactor::invSrcAlpha},
+                                       {BlendFactor::srcAlpha, BlendFactor::one},
+                                       {BlendFactor::zero, BlendFactor::invSrcAlpha},
+                                       {BlendFactor::invDestColor, BlendFactor::zero},
+                                       {BlendFactor::destColor, BlendFactor::srcAlpha}};
+constexpr size_t kOnePassPairCount = std::size(kOnePassPairs);
+
 // ---- The same kernels a register of pixels at a time ---------------------------------------------
 
 #if defined(__x86_64__)
@@ -580,6 +593,25 @@ WriteFn writeKernel(const FormatReader& target, bool blend, BlendFactor src, Ble
   if (layout >= 0 && vectorLanes == 8) return avx2::kWriteLanes[layout][static_cast<int>(tint)][pair];
 #endif
   return kWritePixels[target.format.bytesPerPixel == 2 ? 0 : 1][tint == Tint::none ? 0 : 1][pair];
+}
+
+PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& target, bool blend, BlendFactor src,
+                            BlendFactor dest, Tint tint) {
+#if defined(__x86_64__)
+  if (!blend) {
+    src = BlendFactor::one;
+    dest = BlendFactor::zero;
+  }
+  const bool table16 = texture.reader->format.bytesPerPixel == 2;
+  const int layout = sameFormat(target.format, kFormat565) ? 0 : sameFormat(target.format, kFormatX8R8G8B8) ? 1 : -1;
+  if (vectorLanes == 1 || layout < 0 || !(table16 || texture.reader->argbLayout)) return nullptr;
+  for (size_t pair = 0; pair < kOnePassPairCount; ++pair) {
+    if (kOnePassPairs[pair].src != src || kOnePassPairs[pair].dest != dest) continue;
+    const auto* byTexture = (vectorLanes == 16 ? avx512::kPointSpanLanes : avx2::kPointSpanLanes)[layout][static_cast<int>(tint)];
+    return byTexture[table16 ? 1 : 0][pair];
+  }
+#endif
+  return nullptr;
 }
 
 AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed, int64_t heightFixed) {

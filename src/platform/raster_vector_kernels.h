@@ -305,6 +305,52 @@ TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint3
   }
 }
 
+// ---- Fetch and write in one pass -----------------------------------------------------------------
+
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
+TOVEK_VECTOR_TARGET void pointSpanLanes(uint8_t* dst, const TextureView& tv, int64_t s, int64_t t,
+                                        const AffineSteps& st, int32_t n, uint32_t diffuse) {
+  constexpr int kL = Ops::kLanes;
+  const Ops::R noWrap = Ops::zero();
+  Ops::R sA, sB, tA, tB;
+  startLanes<false>(s, st.laneS, noWrap, sA, sB);
+  startLanes<false>(t, st.laneT, noWrap, tA, tB);
+  const Ops::R stepS = Ops::set64(st.laneS[kL]), stepT = Ops::set64(st.laneT[kL]);
+  const GatherSource source = gatherSource<Table16>(tv);
+  const Fields dif = split(Ops::set32(diffuse));
+  int32_t i = 0;
+  for (; i + kL <= n; i += kL) {
+    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
+    writeStep<Target, S, D, T>(dst + i * Target::kBytes, texels, dif);
+    sA = Ops::add64(sA, stepS);
+    sB = Ops::add64(sB, stepS);
+    tA = Ops::add64(tA, stepT);
+    tB = Ops::add64(tB, stepT);
+  }
+  if (i < n) {
+    const Ops::M mask = Ops::firstLanes(n - i);
+    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+    writePart<Target, S, D, T>(dst + i * Target::kBytes, texels, dif, mask);
+  }
+}
+
+template <class Target, Tint T, bool Table16, size_t... I>
+constexpr std::array<PointSpanFn, sizeof...(I)> pointSpanTable(std::index_sequence<I...>) {
+  return {&pointSpanLanes<Target, kOnePassPairs[I].src, kOnePassPairs[I].dest, T, Table16>...};
+}
+
+template <class Target, Tint T>
+constexpr std::array<PointSpanFn, kOnePassPairCount> kPointSpanByTexture[2] = {
+    pointSpanTable<Target, T, false>(std::make_index_sequence<kOnePassPairCount>{}),
+    pointSpanTable<Target, T, true>(std::make_index_sequence<kOnePassPairCount>{})};
+
+// By target (565, X8R8G8B8), Tint, texel width (32, 16), then kOnePassPairs.
+constexpr const std::array<PointSpanFn, kOnePassPairCount>* kPointSpanLanes[2][3] = {
+    {kPointSpanByTexture<Target565, Tint::none>, kPointSpanByTexture<Target565, Tint::alpha>,
+     kPointSpanByTexture<Target565, Tint::full>},
+    {kPointSpanByTexture<TargetXrgb, Tint::none>, kPointSpanByTexture<TargetXrgb, Tint::alpha>,
+     kPointSpanByTexture<TargetXrgb, Tint::full>}};
+
 // By texel width (32, 16), filter (point, linear), then inside or wrapped.
 constexpr AffineFetch kFetchLanes[2][2][2] = {
     {{&fetchLanes<false, false, false>, &fetchLanes<false, false, true>},
