@@ -127,6 +127,15 @@ struct SnappedPoint {
 
 int64_t snap(double v) { return static_cast<int64_t>(std::floor(v * static_cast<double>(kSubpixel) + 0.5)); }
 
+// Whether the span of n pixels from texel coordinates s, t reads inside the texture: when its first
+// and last pixels do (the coordinates move linearly).
+bool spanInside(const SpanSetup& su, int64_t s, int64_t t, int32_t n) {
+  if (!su.plainRuns) return false;
+  const int64_t sLast = s + su.inside.ds * (n - 1), tLast = t + su.inside.dt * (n - 1);
+  return std::min(s, sLast) >= 0 && std::max(s, sLast) < su.reachW && std::min(t, tLast) >= 0 &&
+         std::max(t, tLast) < su.reachH;
+}
+
 // One span, pixels xl .. xr - 1 of row py, for one kind of polygon.
 template <bool Textured, bool Perspective, bool Gouraud>
 void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
@@ -142,21 +151,8 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
     persp = {su.s.at(px, fy), su.t.at(px, fy), su.q.at(px, fy), su.s.dx, su.t.dx, su.q.dx};
   } else if constexpr (Textured) {
     affine = {toFixed32(su.s.at(px, fy)), toFixed32(su.t.at(px, fy)), &su.inside};
-    // The span stays inside the texture when its first and last pixels do (the coordinates move
-    // linearly); otherwise it wraps, from coordinates brought into the texture.
-    bool inside = su.plainRuns;
-    if (inside) {
-      const int64_t sLast = affine.s + su.inside.ds * (n - 1), tLast = affine.t + su.inside.dt * (n - 1);
-      inside = std::min(affine.s, sLast) >= 0 && std::max(affine.s, sLast) < su.reachW &&
-               std::min(affine.t, tLast) >= 0 && std::max(affine.t, tLast) < su.reachH;
-    }
-    if (inside) {
-      if constexpr (!Gouraud) {
-        if (su.pointSpan != nullptr) {
-          su.pointSpan(row, dw.texture, affine.s, affine.t, su.inside, n, tri.diffuse);
-          return;
-        }
-      }
+    // Otherwise the span wraps, from coordinates brought into the texture.
+    if (spanInside(su, affine.s, affine.t, n)) {
       affineFetch = su.fetch->inside;
     } else {
       affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
@@ -195,9 +191,25 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
   }
 }
 
+// A span of a polygon with a one-pass kernel (affine, point-sampled, one colour): drawn by it when
+// the span reads inside the texture (always, when the polygon is known to), else as any other.
+template <bool KnownInside>
+void drawPointSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
+  const double px = xl, fy = py;
+  const int64_t s = toFixed32(su.s.at(px, fy)), t = toFixed32(su.t.at(px, fy));
+  if (!KnownInside && !spanInside(su, s, t, xr - xl)) {
+    drawSpan<true, false, false>(dw, tri, su, py, xl, xr);
+    return;
+  }
+  uint8_t* row = dw.bits + py * dw.pitch + static_cast<int64_t>(xl) * dw.bytesPerPixel;
+  su.pointSpan(row, dw.texture, s, t, su.inside, xr - xl, tri.diffuse);
+}
+
 using SpanFn = void (*)(const Draw&, const Triangle&, const SpanSetup&, int32_t, int32_t, int32_t);
 
-SpanFn spanKernel(bool textured, bool perspective, bool gouraud) {
+SpanFn spanKernel(const SpanSetup& su, bool textured, bool perspective, bool gouraud, bool knownInside) {
+  if (su.pointSpan != nullptr && textured && !perspective && !gouraud)
+    return knownInside ? &drawPointSpan<true> : &drawPointSpan<false>;
   if (!textured) return gouraud ? &drawSpan<false, false, true> : &drawSpan<false, false, false>;
   if (perspective) return gouraud ? &drawSpan<true, true, true> : &drawSpan<true, true, false>;
   return gouraud ? &drawSpan<true, false, true> : &drawSpan<true, false, false>;
@@ -300,6 +312,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     return Plane{a0 - dx * x0 - dy * y0, dx, dy};
   };
   SpanSetup su{};
+  bool knownInside = false;
   const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
   su.write = dw.write[tint];
   if (dw.textured) {
@@ -323,12 +336,29 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
       const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
       su.reachW = tv.widthFixed - one;
       su.reachH = tv.heightFixed - one;
+      if (su.pointSpan != nullptr && su.plainRuns) {
+        // The coordinates are linear, so over the polygon they lie between their values at its
+        // corners; with a margin far above the rounding of a span's start, every span then reads
+        // inside the texture and needs no check of its own.
+        constexpr double kMargin = 1.0 / 65536;
+        double sLow = kFixedLimit, sHigh = -kFixedLimit, tLow = kFixedLimit, tHigh = -kFixedLimit;
+        for (int i = 0; i < count; ++i) {
+          const double cx = static_cast<double>(p[i].x) / kSubpixel, cy = static_cast<double>(p[i].y) / kSubpixel;
+          const double cs = su.s.at(cx, cy), ct = su.t.at(cx, cy);
+          sLow = std::min(sLow, cs);
+          sHigh = std::max(sHigh, cs);
+          tLow = std::min(tLow, ct);
+          tHigh = std::max(tHigh, ct);
+        }
+        const double reachS = tv.widthF - (one != 0 ? 1.0 : 0.0), reachT = tv.heightF - (one != 0 ? 1.0 : 0.0);
+        knownInside = sLow >= kMargin && tLow >= kMargin && sHigh <= reachS - kMargin && tHigh <= reachT - kMargin;
+      }
     }
   }
   if (tri.gouraud)
     for (int c = 0; c < 4; ++c) su.color[c] = plane(va.c[c], vb.c[c], vc.c[c]);
 
-  const Rows rows{dw, tri, su, spanKernel(dw.textured, tri.perspective, tri.gouraud), top, bottom, left, right};
+  const Rows rows{dw, tri, su, spanKernel(su, dw.textured, tri.perspective, tri.gouraud, knownInside), top, bottom, left, right};
   switch (nLeft * 4 + nRight) {
     case 1 * 4 + 1: walkRows<1, 1>(rows, lefts, rights); break;
     case 1 * 4 + 2: walkRows<1, 2>(rows, lefts, rights); break;

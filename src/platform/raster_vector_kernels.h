@@ -307,6 +307,18 @@ TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint3
 
 // ---- Fetch and write in one pass -----------------------------------------------------------------
 
+// One register of pixels at out, their texels at the lanes' coordinates, which then step on.
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
+TOVEK_VECTOR_TARGET inline void pointStep(const GatherSource& source, uint8_t* out, Fields dif, Ops::R& sA, Ops::R& sB,
+                                          Ops::R& tA, Ops::R& tB, Ops::R stepS, Ops::R stepT) {
+  const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
+  writeStep<Target, S, D, T>(out, texels, dif);
+  sA = Ops::add64(sA, stepS);
+  sB = Ops::add64(sB, stepS);
+  tA = Ops::add64(tA, stepT);
+  tB = Ops::add64(tB, stepT);
+}
+
 template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
 TOVEK_VECTOR_TARGET void pointSpanLanes(uint8_t* dst, const TextureView& tv, int64_t s, int64_t t,
                                         const AffineSteps& st, int32_t n, uint32_t diffuse) {
@@ -318,20 +330,37 @@ TOVEK_VECTOR_TARGET void pointSpanLanes(uint8_t* dst, const TextureView& tv, int
   const Ops::R stepS = Ops::set64(st.laneS[kL]), stepT = Ops::set64(st.laneT[kL]);
   const GatherSource source = gatherSource<Table16>(tv);
   const Fields dif = split(Ops::set32(diffuse));
-  int32_t i = 0;
-  for (; i + kL <= n; i += kL) {
-    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
-    writeStep<Target, S, D, T>(dst + i * Target::kBytes, texels, dif);
-    sA = Ops::add64(sA, stepS);
-    sB = Ops::add64(sB, stepS);
-    tA = Ops::add64(tA, stepT);
-    tB = Ops::add64(tB, stepT);
-  }
-  if (i < n) {
-    const Ops::M mask = Ops::firstLanes(n - i);
+  if (n < kL) {
+    const Ops::M mask = Ops::firstLanes(n);
     const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
-    writePart<Target, S, D, T>(dst + i * Target::kBytes, texels, dif, mask);
+    writePart<Target, S, D, T>(dst, texels, dif, mask);
+    return;
   }
+  if (n % kL == 0) {
+    for (int32_t i = 0; i < n; i += kL) {
+      pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
+    }
+    return;
+  }
+  // The last kL pixels are blended first, from the destination as it is before the span, and stored
+  // last: those they share with the loop's final step come out the same (the same texels over the
+  // same destination), and no step takes part of a register.
+  uint8_t* lastOut = dst + (n - kL) * Target::kBytes;
+  Fields last;
+  {
+    const uint64_t back = static_cast<uint64_t>(n - kL);
+    Ops::R lsA, lsB, ltA, ltB;
+    startLanes<false>(static_cast<int64_t>(static_cast<uint64_t>(s) + back * static_cast<uint64_t>(st.ds)), st.laneS,
+                      noWrap, lsA, lsB);
+    startLanes<false>(static_cast<int64_t>(static_cast<uint64_t>(t) + back * static_cast<uint64_t>(st.dt)), st.laneT,
+                      noWrap, ltA, ltB);
+    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
+    last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
+  }
+  for (int32_t i = 0; i < n - kL; i += kL) {
+    pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
+  }
+  Target::store(lastOut, last);
 }
 
 template <class Target, Tint T, bool Table16, size_t... I>
