@@ -237,6 +237,39 @@ void walkRows(const Rows& r, EdgeBound* lefts, EdgeBound* rights) {
   }
 }
 
+// An edge's bound as EdgeBound::start takes it at the polygon's first row, and where the edge begins
+// (its upper end, in subpixels).
+struct EdgeLine {
+  int64_t n, d, step, yTop;
+};
+
+// The rows of a polygon with two edges on each side, in up to three bands, each bounded by one edge a
+// side: the polygon is convex, so within an edge's rows its bound is the larger (left) or smaller
+// (right) of the two, and at the corner they share both are the same.
+void walkBands(const Rows& r, const EdgeLine* lefts, const EdgeLine* rights) {
+  const EdgeLine& upperLeft = lefts[0].yTop <= lefts[1].yTop ? lefts[0] : lefts[1];
+  const EdgeLine& lowerLeft = &upperLeft == &lefts[0] ? lefts[1] : lefts[0];
+  const EdgeLine& upperRight = rights[0].yTop <= rights[1].yTop ? rights[0] : rights[1];
+  const EdgeLine& lowerRight = &upperRight == &rights[0] ? rights[1] : rights[0];
+  // The first rows of the lower edges.
+  const int64_t splitLeft = std::clamp(ceilDiv(lowerLeft.yTop, kSubpixel), r.top, r.bottom);
+  const int64_t splitRight = std::clamp(ceilDiv(lowerRight.yTop, kSubpixel), r.top, r.bottom);
+  const int64_t cuts[4] = {r.top, std::min(splitLeft, splitRight), std::max(splitLeft, splitRight), r.bottom};
+  for (int band = 0; band < 3; ++band) {
+    const int64_t from = cuts[band], to = cuts[band + 1];
+    if (from >= to) continue;
+    const EdgeLine& l = from < splitLeft ? upperLeft : lowerLeft;
+    const EdgeLine& rt = from < splitRight ? upperRight : lowerRight;
+    EdgeBound left, right;
+    left.start(l.n + l.step * (from - r.top), l.d, l.step);
+    right.start(rt.n + rt.step * (from - r.top), rt.d, rt.step);
+    Rows rows = r;
+    rows.top = from;
+    rows.bottom = to;
+    walkRows<1, 1>(rows, &left, &right);
+  }
+}
+
 // Draws the convex polygon of `count` (3 or 4) corners in clockwise order, with the attributes of the
 // plane through planeBy[0..2].
 void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner, int count,
@@ -274,6 +307,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   // The others bound the columns. At pixel (px, py), P = 256 * (px, py), so E = C(py) - 256 * dy * px,
   // with C rising by 256 * dx a row.
   EdgeBound lefts[3], rights[3];
+  EdgeLine leftLines[3], rightLines[3];
   int nLeft = 0, nRight = 0;
   for (int i = 0; i < count; ++i) {
     const SnappedPoint& a = p[i];
@@ -284,10 +318,12 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     if (dy < 0 && nLeft < 3) {
       // E >= 0 <=> px >= ceil(-C / D), D = -256 dy.
       const int64_t d = -kSubpixel * dy;
+      leftLines[nLeft] = {-c + d - 1, d, -kSubpixel * dx, b.y};
       lefts[nLeft++].start(-c + d - 1, d, -kSubpixel * dx);
     } else if (dy > 0 && nRight < 3) {
       // E >= 0 <=> px <= floor(C / D), D = 256 dy.
       const int64_t d = kSubpixel * dy;
+      rightLines[nRight] = {c, d, kSubpixel * dx, a.y};
       rights[nRight++].start(c, d, kSubpixel * dx);
     }
   }
@@ -363,7 +399,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     case 1 * 4 + 1: walkRows<1, 1>(rows, lefts, rights); break;
     case 1 * 4 + 2: walkRows<1, 2>(rows, lefts, rights); break;
     case 2 * 4 + 1: walkRows<2, 1>(rows, lefts, rights); break;
-    case 2 * 4 + 2: walkRows<2, 2>(rows, lefts, rights); break;
+    case 2 * 4 + 2: walkBands(rows, leftLines, rightLines); break;
     case 1 * 4 + 3: walkRows<1, 3>(rows, lefts, rights); break;
     case 3 * 4 + 1: walkRows<3, 1>(rows, lefts, rights); break;
     default: break;  // a convex polygon of at most four corners has no other split
