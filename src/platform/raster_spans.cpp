@@ -373,6 +373,7 @@ struct Ops {
     return _mm256_shuffle_epi8(ga, _mm256_set_epi64x(high, low, high, low));
   }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+  TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
   template <int K>
   TOVEK_VECTOR_TARGET static R srl32(R a) {
     return _mm256_srli_epi32(a, K);
@@ -468,6 +469,7 @@ struct Ops {
     return _mm512_shuffle_epi8(ga, _mm512_set_epi64(high, low, high, low, high, low, high, low));
   }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm512_or_si512(a, b); }
+  TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm512_xor_si512(a, b); }
   // Shifts, narrowing, widening and 32-bit unpacks in their zero-masked forms: GCC 12 warns of the
   // undefined register the plain forms start from.
   template <int K>

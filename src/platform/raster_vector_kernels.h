@@ -30,9 +30,10 @@ TOVEK_VECTOR_TARGET inline Ops::R factorFields(Ops::R alpha2, Ops::R dest) {
   const Ops::R full = Ops::set32(0x00FF00FF);
   if constexpr (F == BlendFactor::one) return full;
   if constexpr (F == BlendFactor::srcAlpha) return alpha2;
-  if constexpr (F == BlendFactor::invSrcAlpha) return Ops::sub16(full, alpha2);
+  // 255 - v is v ^ 255 for fields of 0..255: a logical operation, which shares the field mask's register.
+  if constexpr (F == BlendFactor::invSrcAlpha) return Ops::xor_(full, alpha2);
   if constexpr (F == BlendFactor::destColor) return dest;
-  if constexpr (F == BlendFactor::invDestColor) return Ops::sub16(full, dest);
+  if constexpr (F == BlendFactor::invDestColor) return Ops::xor_(full, dest);
   return Ops::zero();
 }
 
@@ -348,12 +349,11 @@ TOVEK_VECTOR_TARGET void pointSpanLanes(uint8_t* dst, const TextureView& tv, int
   uint8_t* lastOut = dst + (n - kL) * Target::kBytes;
   Fields last;
   {
+    // The lanes n - kL pixels on, in the 64-bit arithmetic the steps sum in.
     const uint64_t back = static_cast<uint64_t>(n - kL);
-    Ops::R lsA, lsB, ltA, ltB;
-    startLanes<false>(static_cast<int64_t>(static_cast<uint64_t>(s) + back * static_cast<uint64_t>(st.ds)), st.laneS,
-                      noWrap, lsA, lsB);
-    startLanes<false>(static_cast<int64_t>(static_cast<uint64_t>(t) + back * static_cast<uint64_t>(st.dt)), st.laneT,
-                      noWrap, ltA, ltB);
+    const Ops::R byS = Ops::set64(static_cast<int64_t>(back * static_cast<uint64_t>(st.ds)));
+    const Ops::R byT = Ops::set64(static_cast<int64_t>(back * static_cast<uint64_t>(st.dt)));
+    const Ops::R lsA = Ops::add64(sA, byS), lsB = Ops::add64(sB, byS), ltA = Ops::add64(tA, byT), ltB = Ops::add64(tB, byT);
     const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
     last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
   }
