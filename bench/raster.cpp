@@ -7,6 +7,8 @@
 // Each at 32 bits (A8R8G8B8 textures) and 16 bits (5-6-5 target, A1R5G5B5 textures).
 #include <benchmark/benchmark.h>
 
+#include "bench_frames.h"
+
 #include <cmath>
 #include <vector>
 
@@ -177,11 +179,11 @@ void TileMap16(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Sprites32)->Arg(16)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sprites16)->Arg(16)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpritesBilinear32)->Arg(16)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpritesBilinear16)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(TileMap32)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(TileMap16)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sprites32)->Arg(16)->Arg(8)->Arg(1)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sprites16)->Arg(16)->Arg(8)->Arg(1)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpritesBilinear32)->Arg(16)->Arg(8)->Arg(1)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpritesBilinear16)->Arg(16)->Arg(8)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(TileMap32)->Arg(16)->Arg(8)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(TileMap16)->Arg(16)->Arg(8)->Apply(bench::FixedFrames)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -40,6 +40,7 @@ struct Draw {
   FetchKernels fetch[2];  // by TextureFilter
   ShadeFn shade;
   WriteFn write[3];  // by Tint
+  PointSpanFn pointSpan[3];  // by Tint; null where fetch and write take the span
   const RasterState* state;
 };
 
@@ -60,6 +61,7 @@ struct SpanSetup {
   bool plainRuns;               // a span's run of steps fits 64 bits
   const FetchKernels* fetch;
   WriteFn write;
+  PointSpanFn pointSpan;  // for spans inside the texture, where the polygon has one
 };
 
 // A source triangle made ready: checked, its attributes in texel units, its filter chosen.
@@ -125,6 +127,15 @@ struct SnappedPoint {
 
 int64_t snap(double v) { return static_cast<int64_t>(std::floor(v * static_cast<double>(kSubpixel) + 0.5)); }
 
+// Whether the span of n pixels from texel coordinates s, t reads inside the texture: when its first
+// and last pixels do (the coordinates move linearly).
+bool spanInside(const SpanSetup& su, int64_t s, int64_t t, int32_t n) {
+  if (!su.plainRuns) return false;
+  const int64_t sLast = s + su.inside.ds * (n - 1), tLast = t + su.inside.dt * (n - 1);
+  return std::min(s, sLast) >= 0 && std::max(s, sLast) < su.reachW && std::min(t, tLast) >= 0 &&
+         std::max(t, tLast) < su.reachH;
+}
+
 // One span, pixels xl .. xr - 1 of row py, for one kind of polygon.
 template <bool Textured, bool Perspective, bool Gouraud>
 void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
@@ -140,15 +151,8 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
     persp = {su.s.at(px, fy), su.t.at(px, fy), su.q.at(px, fy), su.s.dx, su.t.dx, su.q.dx};
   } else if constexpr (Textured) {
     affine = {toFixed32(su.s.at(px, fy)), toFixed32(su.t.at(px, fy)), &su.inside};
-    // The span stays inside the texture when its first and last pixels do (the coordinates move
-    // linearly); otherwise it wraps, from coordinates brought into the texture.
-    bool inside = su.plainRuns;
-    if (inside) {
-      const int64_t sLast = affine.s + su.inside.ds * (n - 1), tLast = affine.t + su.inside.dt * (n - 1);
-      inside = std::min(affine.s, sLast) >= 0 && std::max(affine.s, sLast) < su.reachW &&
-               std::min(affine.t, tLast) >= 0 && std::max(affine.t, tLast) < su.reachH;
-    }
-    if (inside) {
+    // Otherwise the span wraps, from coordinates brought into the texture.
+    if (spanInside(su, affine.s, affine.t, n)) {
       affineFetch = su.fetch->inside;
     } else {
       affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
@@ -187,9 +191,25 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
   }
 }
 
+// A span of a polygon with a one-pass kernel (affine, point-sampled, one colour): drawn by it when
+// the span reads inside the texture (always, when the polygon is known to), else as any other.
+template <bool KnownInside>
+void drawPointSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
+  const double px = xl, fy = py;
+  const int64_t s = toFixed32(su.s.at(px, fy)), t = toFixed32(su.t.at(px, fy));
+  if (!KnownInside && !spanInside(su, s, t, xr - xl)) {
+    drawSpan<true, false, false>(dw, tri, su, py, xl, xr);
+    return;
+  }
+  uint8_t* row = dw.bits + py * dw.pitch + static_cast<int64_t>(xl) * dw.bytesPerPixel;
+  su.pointSpan(row, dw.texture, s, t, su.inside, xr - xl, tri.diffuse);
+}
+
 using SpanFn = void (*)(const Draw&, const Triangle&, const SpanSetup&, int32_t, int32_t, int32_t);
 
-SpanFn spanKernel(bool textured, bool perspective, bool gouraud) {
+SpanFn spanKernel(const SpanSetup& su, bool textured, bool perspective, bool gouraud, bool knownInside) {
+  if (su.pointSpan != nullptr && textured && !perspective && !gouraud)
+    return knownInside ? &drawPointSpan<true> : &drawPointSpan<false>;
   if (!textured) return gouraud ? &drawSpan<false, false, true> : &drawSpan<false, false, false>;
   if (perspective) return gouraud ? &drawSpan<true, true, true> : &drawSpan<true, true, false>;
   return gouraud ? &drawSpan<true, false, true> : &drawSpan<true, false, false>;
@@ -214,6 +234,39 @@ void walkRows(const Rows& r, EdgeBound* lefts, EdgeBound* rights) {
       r.span(r.dw, r.tri, r.su, static_cast<int32_t>(row), static_cast<int32_t>(xl), static_cast<int32_t>(xr));
     for (int i = 0; i < NLeft; ++i) lefts[i].next();
     for (int i = 0; i < NRight; ++i) rights[i].next();
+  }
+}
+
+// An edge's bound as EdgeBound::start takes it at the polygon's first row, and where the edge begins
+// (its upper end, in subpixels).
+struct EdgeLine {
+  int64_t n, d, step, yTop;
+};
+
+// The rows of a polygon with two edges on each side, in up to three bands, each bounded by one edge a
+// side: the polygon is convex, so within an edge's rows its bound is the larger (left) or smaller
+// (right) of the two, and at the corner they share both are the same.
+void walkBands(const Rows& r, const EdgeLine* lefts, const EdgeLine* rights) {
+  const EdgeLine& upperLeft = lefts[0].yTop <= lefts[1].yTop ? lefts[0] : lefts[1];
+  const EdgeLine& lowerLeft = &upperLeft == &lefts[0] ? lefts[1] : lefts[0];
+  const EdgeLine& upperRight = rights[0].yTop <= rights[1].yTop ? rights[0] : rights[1];
+  const EdgeLine& lowerRight = &upperRight == &rights[0] ? rights[1] : rights[0];
+  // The first rows of the lower edges.
+  const int64_t splitLeft = std::clamp(ceilDiv(lowerLeft.yTop, kSubpixel), r.top, r.bottom);
+  const int64_t splitRight = std::clamp(ceilDiv(lowerRight.yTop, kSubpixel), r.top, r.bottom);
+  const int64_t cuts[4] = {r.top, std::min(splitLeft, splitRight), std::max(splitLeft, splitRight), r.bottom};
+  for (int band = 0; band < 3; ++band) {
+    const int64_t from = cuts[band], to = cuts[band + 1];
+    if (from >= to) continue;
+    const EdgeLine& l = from < splitLeft ? upperLeft : lowerLeft;
+    const EdgeLine& rt = from < splitRight ? upperRight : lowerRight;
+    EdgeBound left, right;
+    left.start(l.n + l.step * (from - r.top), l.d, l.step);
+    right.start(rt.n + rt.step * (from - r.top), rt.d, rt.step);
+    Rows rows = r;
+    rows.top = from;
+    rows.bottom = to;
+    walkRows<1, 1>(rows, &left, &right);
   }
 }
 
@@ -254,6 +307,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   // The others bound the columns. At pixel (px, py), P = 256 * (px, py), so E = C(py) - 256 * dy * px,
   // with C rising by 256 * dx a row.
   EdgeBound lefts[3], rights[3];
+  EdgeLine leftLines[3], rightLines[3];
   int nLeft = 0, nRight = 0;
   for (int i = 0; i < count; ++i) {
     const SnappedPoint& a = p[i];
@@ -264,10 +318,12 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     if (dy < 0 && nLeft < 3) {
       // E >= 0 <=> px >= ceil(-C / D), D = -256 dy.
       const int64_t d = -kSubpixel * dy;
+      leftLines[nLeft] = {-c + d - 1, d, -kSubpixel * dx, b.y};
       lefts[nLeft++].start(-c + d - 1, d, -kSubpixel * dx);
     } else if (dy > 0 && nRight < 3) {
       // E >= 0 <=> px <= floor(C / D), D = 256 dy.
       const int64_t d = kSubpixel * dy;
+      rightLines[nRight] = {c, d, kSubpixel * dx, a.y};
       rights[nRight++].start(c, d, kSubpixel * dx);
     }
   }
@@ -292,10 +348,13 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     return Plane{a0 - dx * x0 - dy * y0, dx, dy};
   };
   SpanSetup su{};
-  su.write = dw.write[static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse))];
+  bool knownInside = false;
+  const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
+  su.write = dw.write[tint];
   if (dw.textured) {
     const TextureView& tv = dw.texture;
     su.fetch = &dw.fetch[static_cast<int>(tri.filter)];
+    su.pointSpan = tri.filter == TextureFilter::point && !tri.gouraud ? dw.pointSpan[tint] : nullptr;
     su.s = plane(va.s, vb.s, vc.s);
     su.t = plane(va.t, vb.t, vc.t);
     if (tri.perspective) {
@@ -313,17 +372,34 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
       const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
       su.reachW = tv.widthFixed - one;
       su.reachH = tv.heightFixed - one;
+      if (su.pointSpan != nullptr && su.plainRuns) {
+        // The coordinates are linear, so over the polygon they lie between their values at its
+        // corners; with a margin far above the rounding of a span's start, every span then reads
+        // inside the texture and needs no check of its own.
+        constexpr double kMargin = 1.0 / 65536;
+        double sLow = kFixedLimit, sHigh = -kFixedLimit, tLow = kFixedLimit, tHigh = -kFixedLimit;
+        for (int i = 0; i < count; ++i) {
+          const double cx = static_cast<double>(p[i].x) / kSubpixel, cy = static_cast<double>(p[i].y) / kSubpixel;
+          const double cs = su.s.at(cx, cy), ct = su.t.at(cx, cy);
+          sLow = std::min(sLow, cs);
+          sHigh = std::max(sHigh, cs);
+          tLow = std::min(tLow, ct);
+          tHigh = std::max(tHigh, ct);
+        }
+        const double reachS = tv.widthF - (one != 0 ? 1.0 : 0.0), reachT = tv.heightF - (one != 0 ? 1.0 : 0.0);
+        knownInside = sLow >= kMargin && tLow >= kMargin && sHigh <= reachS - kMargin && tHigh <= reachT - kMargin;
+      }
     }
   }
   if (tri.gouraud)
     for (int c = 0; c < 4; ++c) su.color[c] = plane(va.c[c], vb.c[c], vc.c[c]);
 
-  const Rows rows{dw, tri, su, spanKernel(dw.textured, tri.perspective, tri.gouraud), top, bottom, left, right};
+  const Rows rows{dw, tri, su, spanKernel(su, dw.textured, tri.perspective, tri.gouraud, knownInside), top, bottom, left, right};
   switch (nLeft * 4 + nRight) {
     case 1 * 4 + 1: walkRows<1, 1>(rows, lefts, rights); break;
     case 1 * 4 + 2: walkRows<1, 2>(rows, lefts, rights); break;
     case 2 * 4 + 1: walkRows<2, 1>(rows, lefts, rights); break;
-    case 2 * 4 + 2: walkRows<2, 2>(rows, lefts, rights); break;
+    case 2 * 4 + 2: walkBands(rows, leftLines, rightLines); break;
     case 1 * 4 + 3: walkRows<1, 3>(rows, lefts, rights); break;
     case 3 * 4 + 1: walkRows<3, 1>(rows, lefts, rights); break;
     default: break;  // a convex polygon of at most four corners has no other split
@@ -545,8 +621,12 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     return SurfaceResult::ok;
   dw.state = &state;
   dw.shade = shadeKernel(state.alphaSource);
-  for (Tint t : {Tint::none, Tint::alpha, Tint::full})
+  for (Tint t : {Tint::none, Tint::alpha, Tint::full}) {
     dw.write[static_cast<int>(t)] = writeKernel(*dw.target, state.blend, state.srcBlend, state.destBlend, t);
+    if (dw.textured)
+      dw.pointSpan[static_cast<int>(t)] =
+          pointSpanKernel(dw.texture, *dw.target, state.blend, state.srcBlend, state.destBlend, t);
+  }
 
   SurfaceLock lock;
   const SurfaceResult locked = target.lock(lock);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -260,6 +261,13 @@ constexpr bool readsDest() {
   return D != BlendFactor::zero || S == BlendFactor::destColor || S == BlendFactor::invDestColor;
 }
 
+// Whether a source alpha of 0 gives back every destination channel: s * 0 + d * 255 rounds to d.
+template <BlendFactor S, BlendFactor D>
+constexpr bool alphaZeroKeepsDest() {
+  return (S == BlendFactor::zero || S == BlendFactor::srcAlpha) &&
+         (D == BlendFactor::one || D == BlendFactor::invSrcAlpha);
+}
+
 template <BlendFactor S, BlendFactor D>
 inline uint32_t blendChannel(uint32_t s, uint32_t d, uint32_t srcAlpha) {
   uint32_t x = s * factor<S>(srcAlpha, d) + d * factor<D>(srcAlpha, d);
@@ -303,6 +311,18 @@ constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWritePixel
     {writeTable<uint16_t, Tint::none>(AllPairs{}), writeTable<uint16_t, Tint::full>(AllPairs{})},
     {writeTable<uint32_t, Tint::none>(AllPairs{}), writeTable<uint32_t, Tint::full>(AllPairs{})}};
 
+// The blend pairs of the device's modes (and blending off: one, zero), which get a one-pass kernel.
+struct BlendPair {
+  BlendFactor src, dest;
+};
+constexpr BlendPair kOnePassPairs[] = {{BlendFactor::one, BlendFactor::zero},
+                                       {BlendFactor::srcAlpha, BlendFactor::invSrcAlpha},
+                                       {BlendFactor::srcAlpha, BlendFactor::one},
+                                       {BlendFactor::zero, BlendFactor::invSrcAlpha},
+                                       {BlendFactor::invDestColor, BlendFactor::zero},
+                                       {BlendFactor::destColor, BlendFactor::srcAlpha}};
+constexpr size_t kOnePassPairCount = std::size(kOnePassPairs);
+
 // ---- The same kernels a register of pixels at a time ---------------------------------------------
 
 #if defined(__x86_64__)
@@ -345,7 +365,15 @@ struct Ops {
     std::memcpy(p, part, static_cast<size_t>(laneCount(m)) * 2);
   }
   TOVEK_VECTOR_TARGET static R and_(R a, R b) { return _mm256_and_si256(a, b); }
+  // Whether a has no bit set outside `within`.
+  TOVEK_VECTOR_TARGET static bool onlyWithin(R a, R within) { return _mm256_testc_si256(within, a) != 0; }
+  // 0x00AA00GG per lane into 0x00AA00AA.
+  TOVEK_VECTOR_TARGET static R alphaPairs(R ga) {
+    const int64_t low = static_cast<int64_t>(0x8006800680028002), high = static_cast<int64_t>(0x800E800E800A800A);
+    return _mm256_shuffle_epi8(ga, _mm256_set_epi64x(high, low, high, low));
+  }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+  TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
   template <int K>
   TOVEK_VECTOR_TARGET static R srl32(R a) {
     return _mm256_srli_epi32(a, K);
@@ -433,7 +461,15 @@ struct Ops {
     _mm256_mask_storeu_epi16(p, m, _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
   }
   TOVEK_VECTOR_TARGET static R and_(R a, R b) { return _mm512_and_si512(a, b); }
+  TOVEK_VECTOR_TARGET static bool onlyWithin(R a, R within) {
+    return _mm512_cmpneq_epi32_mask(_mm512_and_si512(a, within), a) == 0;
+  }
+  TOVEK_VECTOR_TARGET static R alphaPairs(R ga) {
+    const int64_t low = static_cast<int64_t>(0x8006800680028002), high = static_cast<int64_t>(0x800E800E800A800A);
+    return _mm512_shuffle_epi8(ga, _mm512_set_epi64(high, low, high, low, high, low, high, low));
+  }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm512_or_si512(a, b); }
+  TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm512_xor_si512(a, b); }
   // Shifts, narrowing, widening and 32-bit unpacks in their zero-masked forms: GCC 12 warns of the
   // undefined register the plain forms start from.
   template <int K>
@@ -559,6 +595,25 @@ WriteFn writeKernel(const FormatReader& target, bool blend, BlendFactor src, Ble
   if (layout >= 0 && vectorLanes == 8) return avx2::kWriteLanes[layout][static_cast<int>(tint)][pair];
 #endif
   return kWritePixels[target.format.bytesPerPixel == 2 ? 0 : 1][tint == Tint::none ? 0 : 1][pair];
+}
+
+PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& target, bool blend, BlendFactor src,
+                            BlendFactor dest, Tint tint) {
+#if defined(__x86_64__)
+  if (!blend) {
+    src = BlendFactor::one;
+    dest = BlendFactor::zero;
+  }
+  const bool table16 = texture.reader->format.bytesPerPixel == 2;
+  const int layout = sameFormat(target.format, kFormat565) ? 0 : sameFormat(target.format, kFormatX8R8G8B8) ? 1 : -1;
+  if (vectorLanes == 1 || layout < 0 || !(table16 || texture.reader->argbLayout)) return nullptr;
+  for (size_t pair = 0; pair < kOnePassPairCount; ++pair) {
+    if (kOnePassPairs[pair].src != src || kOnePassPairs[pair].dest != dest) continue;
+    const auto* byTexture = (vectorLanes == 16 ? avx512::kPointSpanLanes : avx2::kPointSpanLanes)[layout][static_cast<int>(tint)];
+    return byTexture[table16 ? 1 : 0][pair];
+  }
+#endif
+  return nullptr;
 }
 
 AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed, int64_t heightFixed) {

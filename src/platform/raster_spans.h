@@ -90,6 +90,17 @@ using WriteFn = void (*)(uint8_t* dst, const uint32_t* src, int32_t n, const For
                          uint32_t diffuse);
 WriteFn writeKernel(const FormatReader& target, bool blend, BlendFactor src, BlendFactor dest, Tint tint);
 
+// Fetch and write in one pass, for a point-sampled affine span that reads inside the texture and is
+// not Gouraud-shaded: the texels from s, t (32.32) on by steps.ds, steps.dt a pixel, times `diffuse`
+// as the tint says, blended into n pixels from dst. Any n.
+using PointSpanFn = void (*)(uint8_t* dst, const TextureView& texture, int64_t s, int64_t t, const AffineSteps& steps,
+                             int32_t n, uint32_t diffuse);
+// That kernel for a texture, target and blend, or null where there is none (one pixel at a time, a
+// format without vector kernels, a blend pair the device's modes do not use): then the fetch and
+// write steps draw the span.
+PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& target, bool blend, BlendFactor src,
+                            BlendFactor dest, Tint tint);
+
 // The steps of a triangle whose texel coordinates move by ds, dt a pixel; wrapped into a texture of
 // widthFixed x heightFixed (32.32) when the size is given.
 AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed = 0, int64_t heightFixed = 0);

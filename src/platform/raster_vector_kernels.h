@@ -30,9 +30,10 @@ TOVEK_VECTOR_TARGET inline Ops::R factorFields(Ops::R alpha2, Ops::R dest) {
   const Ops::R full = Ops::set32(0x00FF00FF);
   if constexpr (F == BlendFactor::one) return full;
   if constexpr (F == BlendFactor::srcAlpha) return alpha2;
-  if constexpr (F == BlendFactor::invSrcAlpha) return Ops::sub16(full, alpha2);
+  // 255 - v is v ^ 255 for fields of 0..255: a logical operation, which shares the field mask's register.
+  if constexpr (F == BlendFactor::invSrcAlpha) return Ops::xor_(full, alpha2);
   if constexpr (F == BlendFactor::destColor) return dest;
-  if constexpr (F == BlendFactor::invDestColor) return Ops::sub16(full, dest);
+  if constexpr (F == BlendFactor::invDestColor) return Ops::xor_(full, dest);
   return Ops::zero();
 }
 
@@ -61,6 +62,13 @@ TOVEK_VECTOR_TARGET inline Ops::R blendFields(Ops::R s, Ops::R d, Ops::R alpha2)
 // take the lanes of the mask only.
 struct TargetXrgb {
   static constexpr int kBytes = 4;
+  static constexpr bool kSkipsRuns = true;
+  // What a blend that keeps the destination writes: its colour, and 0 in the top byte.
+  TOVEK_VECTOR_TARGET static void keep(uint8_t* p) {
+    const Ops::R rgb = Ops::set32(0x00FFFFFF);
+    const Ops::R d = Ops::load(p);
+    if (!Ops::onlyWithin(d, rgb)) Ops::store(p, Ops::and_(d, rgb));
+  }
   TOVEK_VECTOR_TARGET static Fields load(const uint8_t* p) { return split(Ops::load(p)); }
   TOVEK_VECTOR_TARGET static Ops::R join(Fields f) {
     return Ops::and_(Ops::or_(f.rb, Ops::sll32<8>(f.ga)), Ops::set32(0x00FFFFFF));
@@ -72,6 +80,11 @@ struct TargetXrgb {
 
 struct Target565 {
   static constexpr int kBytes = 2;
+  // Whether writeStep looks for transparent runs: with sixteen registers (AVX2) the test's constant
+  // pushes the conversions' constants out of them, which costs more than the runs save.
+  static constexpr bool kSkipsRuns = Ops::kLanes == 16;
+  // Every 5-6-5 field reads and writes back as itself.
+  TOVEK_VECTOR_TARGET static void keep(uint8_t*) {}
   // round(v * 255 / 31) = (v * 527 + 23) >> 6 and round(v * 255 / 63) = (v * 259 + 33) >> 6.
   TOVEK_VECTOR_TARGET static Ops::R expand(Ops::R v, uint32_t mul, uint32_t add) {
     return Ops::srl32<6>(Ops::add32(Ops::mullo16(v, Ops::set32(mul)), Ops::set32(add)));
@@ -101,27 +114,40 @@ TOVEK_VECTOR_TARGET inline Fields blendLanes(Ops::R src, Fields d, Fields diffus
   Fields s = split(src);
   if constexpr (T == Tint::full) s.rb = div255(Ops::mullo16(s.rb, diffuse.rb));
   if constexpr (T != Tint::none) s.ga = div255(Ops::mullo16(s.ga, diffuse.ga));
-  const Ops::R a = Ops::srl32<16>(s.ga);
-  const Ops::R alpha2 = Ops::or_(a, Ops::sll32<16>(a));
+  const Ops::R alpha2 = Ops::alphaPairs(s.ga);
   return {blendFields<S, D>(s.rb, d.rb, alpha2), blendFields<S, D>(s.ga, d.ga, alpha2)};
+}
+
+// kLanes source pixels blended into the destination at out.
+template <class Target, BlendFactor S, BlendFactor D, Tint T>
+TOVEK_VECTOR_TARGET inline void writeStep(uint8_t* out, Ops::R src, Fields diffuse) {
+  if constexpr (alphaZeroKeepsDest<S, D>() && Target::kSkipsRuns) {
+    // A run of transparent texels (a sprite's corners, a colour key) leaves the destination as it is.
+    if (Ops::onlyWithin(src, Ops::set32(0x00FFFFFF))) {
+      Target::keep(out);
+      return;
+    }
+  }
+  const Fields d = readsDest<S, D>() ? Target::load(out) : Fields{Ops::zero(), Ops::zero()};
+  Target::store(out, blendLanes<S, D, T>(src, d, diffuse));
+}
+
+// The same for the lanes of the mask only (their source lanes taken from src).
+template <class Target, BlendFactor S, BlendFactor D, Tint T>
+TOVEK_VECTOR_TARGET inline void writePart(uint8_t* out, Ops::R src, Fields diffuse, Ops::M mask) {
+  const Fields d = readsDest<S, D>() ? Target::loadPart(out, mask) : Fields{Ops::zero(), Ops::zero()};
+  Target::storePart(out, blendLanes<S, D, T>(src, d, diffuse), mask);
 }
 
 template <class Target, BlendFactor S, BlendFactor D, Tint T>
 TOVEK_VECTOR_TARGET void writeLanes(uint8_t* dst, const uint32_t* src, int32_t n, const FormatReader&, uint32_t diffuse) {
   constexpr int kL = Ops::kLanes;
   const Fields dif = split(Ops::set32(diffuse));
-  const Fields none{Ops::zero(), Ops::zero()};
   int32_t i = 0;
-  for (; i + kL <= n; i += kL) {
-    uint8_t* out = dst + i * Target::kBytes;
-    const Fields d = readsDest<S, D>() ? Target::load(out) : none;
-    Target::store(out, blendLanes<S, D, T>(Ops::load(src + i), d, dif));
-  }
+  for (; i + kL <= n; i += kL) writeStep<Target, S, D, T>(dst + i * Target::kBytes, Ops::load(src + i), dif);
   if (i < n) {
     const Ops::M mask = Ops::firstLanes(n - i);
-    uint8_t* out = dst + i * Target::kBytes;
-    const Fields d = readsDest<S, D>() ? Target::loadPart(out, mask) : none;
-    Target::storePart(out, blendLanes<S, D, T>(Ops::loadPart(src + i, mask), d, dif), mask);
+    writePart<Target, S, D, T>(dst + i * Target::kBytes, Ops::loadPart(src + i, mask), dif, mask);
   }
 }
 
@@ -269,10 +295,90 @@ TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint3
     const Ops::M mask = Ops::firstLanes(n - i);
     Ops::storePart(out + i, sampleLanes<Linear, Table16, Wrap>(source, sA, sB, tA, tB, width, height, mask), mask);
   }
-  // The coordinates of the pixel after the last, where the one-pixel loop leaves them: lane n - i.
-  sp.s = Ops::pixelLane(sA, sB, n - i);
-  sp.t = Ops::pixelLane(tA, tB, n - i);
+  // The coordinates of the pixel after the last, where the one-pixel loop leaves them: lane n - i
+  // (without wrapping, n steps on from the start in 64-bit arithmetic, as the lanes sum them).
+  if constexpr (Wrap) {
+    sp.s = Ops::pixelLane(sA, sB, n - i);
+    sp.t = Ops::pixelLane(tA, tB, n - i);
+  } else {
+    sp.s = static_cast<int64_t>(static_cast<uint64_t>(sp.s) + static_cast<uint64_t>(st.ds) * static_cast<uint64_t>(n));
+    sp.t = static_cast<int64_t>(static_cast<uint64_t>(sp.t) + static_cast<uint64_t>(st.dt) * static_cast<uint64_t>(n));
+  }
 }
+
+// ---- Fetch and write in one pass -----------------------------------------------------------------
+
+// One register of pixels at out, their texels at the lanes' coordinates, which then step on.
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
+TOVEK_VECTOR_TARGET inline void pointStep(const GatherSource& source, uint8_t* out, Fields dif, Ops::R& sA, Ops::R& sB,
+                                          Ops::R& tA, Ops::R& tB, Ops::R stepS, Ops::R stepT) {
+  const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
+  writeStep<Target, S, D, T>(out, texels, dif);
+  sA = Ops::add64(sA, stepS);
+  sB = Ops::add64(sB, stepS);
+  tA = Ops::add64(tA, stepT);
+  tB = Ops::add64(tB, stepT);
+}
+
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
+TOVEK_VECTOR_TARGET void pointSpanLanes(uint8_t* dst, const TextureView& tv, int64_t s, int64_t t,
+                                        const AffineSteps& st, int32_t n, uint32_t diffuse) {
+  constexpr int kL = Ops::kLanes;
+  const Ops::R noWrap = Ops::zero();
+  Ops::R sA, sB, tA, tB;
+  startLanes<false>(s, st.laneS, noWrap, sA, sB);
+  startLanes<false>(t, st.laneT, noWrap, tA, tB);
+  const Ops::R stepS = Ops::set64(st.laneS[kL]), stepT = Ops::set64(st.laneT[kL]);
+  const GatherSource source = gatherSource<Table16>(tv);
+  const Fields dif = split(Ops::set32(diffuse));
+  if (n < kL) {
+    const Ops::M mask = Ops::firstLanes(n);
+    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+    writePart<Target, S, D, T>(dst, texels, dif, mask);
+    return;
+  }
+  if (n % kL == 0) {
+    for (int32_t i = 0; i < n; i += kL) {
+      pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
+    }
+    return;
+  }
+  // The last kL pixels are blended first, from the destination as it is before the span, and stored
+  // last: those they share with the loop's final step come out the same (the same texels over the
+  // same destination), and no step takes part of a register.
+  uint8_t* lastOut = dst + (n - kL) * Target::kBytes;
+  Fields last;
+  {
+    // The lanes n - kL pixels on, in the 64-bit arithmetic the steps sum in.
+    const uint64_t back = static_cast<uint64_t>(n - kL);
+    const Ops::R byS = Ops::set64(static_cast<int64_t>(back * static_cast<uint64_t>(st.ds)));
+    const Ops::R byT = Ops::set64(static_cast<int64_t>(back * static_cast<uint64_t>(st.dt)));
+    const Ops::R lsA = Ops::add64(sA, byS), lsB = Ops::add64(sB, byS), ltA = Ops::add64(tA, byT), ltB = Ops::add64(tB, byT);
+    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
+    last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
+  }
+  for (int32_t i = 0; i < n - kL; i += kL) {
+    pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
+  }
+  Target::store(lastOut, last);
+}
+
+template <class Target, Tint T, bool Table16, size_t... I>
+constexpr std::array<PointSpanFn, sizeof...(I)> pointSpanTable(std::index_sequence<I...>) {
+  return {&pointSpanLanes<Target, kOnePassPairs[I].src, kOnePassPairs[I].dest, T, Table16>...};
+}
+
+template <class Target, Tint T>
+constexpr std::array<PointSpanFn, kOnePassPairCount> kPointSpanByTexture[2] = {
+    pointSpanTable<Target, T, false>(std::make_index_sequence<kOnePassPairCount>{}),
+    pointSpanTable<Target, T, true>(std::make_index_sequence<kOnePassPairCount>{})};
+
+// By target (565, X8R8G8B8), Tint, texel width (32, 16), then kOnePassPairs.
+constexpr const std::array<PointSpanFn, kOnePassPairCount>* kPointSpanLanes[2][3] = {
+    {kPointSpanByTexture<Target565, Tint::none>, kPointSpanByTexture<Target565, Tint::alpha>,
+     kPointSpanByTexture<Target565, Tint::full>},
+    {kPointSpanByTexture<TargetXrgb, Tint::none>, kPointSpanByTexture<TargetXrgb, Tint::alpha>,
+     kPointSpanByTexture<TargetXrgb, Tint::full>}};
 
 // By texel width (32, 16), filter (point, linear), then inside or wrapped.
 constexpr AffineFetch kFetchLanes[2][2][2] = {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/raster_spans.h"
@@ -356,6 +357,41 @@ TEST(RasterBlend, TexelTimesDiffuse) {
   }
 }
 
+// Blends that give back the destination where the source alpha is 0, over runs of transparent texels
+// as long as a kernel's register and longer: every kernel width writes the destination's own colour,
+// and 0 in the top byte at 32 bits (kept as the one-pixel writer has it).
+TEST(RasterBlend, TransparentRunsWriteTheDestinationBack) {
+  auto clear = surface(8, 8, platform::kFormatA8R8G8B8);
+  probe::fillAll(*clear, 0x00FFFFFF);
+  const std::pair<BlendFactor, BlendFactor> keeping[] = {{BlendFactor::srcAlpha, BlendFactor::invSrcAlpha},
+                                                         {BlendFactor::srcAlpha, BlendFactor::one},
+                                                         {BlendFactor::zero, BlendFactor::one},
+                                                         {BlendFactor::zero, BlendFactor::invSrcAlpha}};
+  const int widest = platform::useVectorLanes(16);
+  for (int lanes : {1, 8, 16}) {
+    platform::useVectorLanes(lanes);
+    for (const PixelFormat& f : {platform::kFormat565, platform::kFormatX8R8G8B8})
+      for (const auto& [src, dest] : keeping)
+        for (uint32_t diffuse : {0xFFFFFFFFu, 0x80FF8040u}) {
+          auto target = surface(40, 2, f);
+          probe::fillAll(*target, 0xAB123456);
+          RasterState st = opaque();
+          st.blend = true;
+          st.srcBlend = src;
+          st.destBlend = dest;
+          ASSERT_EQ(draw(*target, st, clear.get(), rect(1, 0, 39, 2, 0, 0, 4, 1, diffuse)), SurfaceResult::ok);
+          const uint32_t kept = f.bytesPerPixel == 2 ? 0x3456 : 0x123456;
+          const uint32_t untouched = f.bytesPerPixel == 2 ? 0x3456 : 0xAB123456;
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 40; ++x)
+              ASSERT_EQ(probe::get(*target, x, y), x == 0 || x == 39 ? untouched : kept)
+                  << lanes << " lanes, " << f.bytesPerPixel * 8 << " bits, pair " << int(src) << "," << int(dest)
+                  << " at " << x << "," << y;
+        }
+  }
+  platform::useVectorLanes(widest);
+}
+
 TEST(RasterBlend, GouraudAndFlatShading) {
   // Red 0 on the left corners, 255 on the right, 255 pixels wide: pixel x gets red x.
   Quad q = rect(0, 0, 255, 1);
@@ -447,24 +483,38 @@ struct RandomScene {
   }
 };
 
-std::unique_ptr<Surface> noiseTexture(std::mt19937& rng, int w, int h, const PixelFormat& f) {
+// Noise; when `holes`, every other 16 x 16 block has alpha 0 (its colour still noise), as a sprite's
+// transparent corners or colour-keyed parts are.
+std::unique_ptr<Surface> noiseTexture(std::mt19937& rng, int w, int h, const PixelFormat& f, bool holes = false) {
   auto t = surface(w, h, f);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) probe::set(*t, x, y, rng());
+    for (int x = 0; x < w; ++x) {
+      const bool hole = holes && (x / 16 + y / 16) % 2 == 0;
+      probe::set(*t, x, y, hole ? uint32_t(rng()) & ~f.mask[platform::kAlpha] : uint32_t(rng()));
+    }
   return t;
 }
 
 // Draws the scene for one seed and format into a fresh target filled with 0x5A bytes, returning it.
-std::unique_ptr<Surface> drawScene(uint32_t seed, const PixelFormat& f, const platform::Rect& viewport) {
+// With holes: textures with transparent blocks, a target of noise (its top bytes too, at 32 bits),
+// and half the blends ones that keep the destination where the source alpha is 0.
+std::unique_ptr<Surface> drawScene(uint32_t seed, const PixelFormat& f, const platform::Rect& viewport,
+                                   bool holes = false) {
   RandomScene scene(seed);
-  auto target = surface(61, 47, f);
-  platform::fill(*target, 0x5A5A5A5A);
-  std::unique_ptr<Surface> textures[3] = {noiseTexture(scene.rng, 7, 5, platform::kFormatA1R5G5B5),
-                                          noiseTexture(scene.rng, 16, 16, platform::kFormatA8R8G8B8),
-                                          noiseTexture(scene.rng, 3, 9, platform::kFormatX8R8G8B8)};
+  auto target = holes ? noiseTexture(scene.rng, 61, 47, f) : surface(61, 47, f);
+  if (!holes) platform::fill(*target, 0x5A5A5A5A);
+  std::unique_ptr<Surface> textures[3] = {
+      noiseTexture(scene.rng, holes ? 48 : 7, holes ? 32 : 5, platform::kFormatA1R5G5B5, holes),
+      noiseTexture(scene.rng, holes ? 64 : 16, holes ? 48 : 16, platform::kFormatA8R8G8B8, holes),
+      noiseTexture(scene.rng, 3, 9, platform::kFormatX8R8G8B8)};
   for (int i = 0; i < 150; ++i) {
     RasterState st = scene.state();
     st.viewport = viewport;
+    if (holes && scene.pick(2) == 0) {
+      st.blend = true;
+      st.srcBlend = scene.pick(2) == 0 ? BlendFactor::zero : BlendFactor::srcAlpha;
+      st.destBlend = scene.pick(2) == 0 ? BlendFactor::one : BlendFactor::invSrcAlpha;
+    }
     const int which = scene.pick(4);
     const Surface* tex = which < 3 ? textures[which].get() : nullptr;
     EXPECT_EQ(draw(*target, st, tex, scene.quad(61, 47)), SurfaceResult::ok);
@@ -496,17 +546,18 @@ TEST(RasterInvariants, RandomQuadsStayInsideTheScissorAndRerunBitForBit) {
 }
 
 // The kernels that take 8 or 16 pixels at once (where the processor has them) against the ones that
-// take one: the same scenes, the same pixels.
+// take one: the same scenes, the same pixels; also with transparent runs over a noisy destination.
 TEST(RasterInvariants, EveryKernelWidthDrawsTheSamePixels) {
   const int widest = platform::useVectorLanes(16);
   for (const PixelFormat& f : {platform::kFormat565, platform::kFormatX8R8G8B8}) {
-    for (uint32_t seed = 11; seed <= 14; ++seed) {
+    for (uint32_t seed = 11; seed <= 18; ++seed) {
+      const bool holes = seed > 14;
       const platform::Rect viewport{2, 1, 59, 45};
       platform::useVectorLanes(1);
-      auto single = drawScene(seed, f, viewport);
+      auto single = drawScene(seed, f, viewport, holes);
       for (int lanes : {8, 16}) {
         platform::useVectorLanes(lanes);
-        EXPECT_TRUE(probe::sameContents(*single, *drawScene(seed, f, viewport)))
+        EXPECT_TRUE(probe::sameContents(*single, *drawScene(seed, f, viewport, holes)))
             << lanes << " lanes, seed " << seed << ", " << f.bytesPerPixel * 8 << " bits";
       }
     }
