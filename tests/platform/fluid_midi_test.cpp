@@ -87,14 +87,17 @@ TEST_F(FluidMidiTest, BytesThatAreNoMidiFileDoNotPlay) {
 
 TEST(FluidMidiNoSoundFont, StaysSilentAndSaysSoOnce) {
   platform::FluidMidi synth({"/nonexistent/a.sf2", "/nonexistent/b.sf2"});
-  ASSERT_TRUE(synth.open());
+  // Captured before the open: the failed load may say so on its worker before open() returns.
   ::testing::internal::CaptureStderr();
+  const bool opened = synth.open();
+  EXPECT_TRUE(opened);
   EXPECT_FALSE(synth.waitForInstruments());
   EXPECT_TRUE(synth.ready());  // the load is over, without instruments
   synth.close();
-  ASSERT_TRUE(synth.open());
+  EXPECT_TRUE(synth.open());
   synth.waitForInstruments();
   const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened);
   EXPECT_NE(said.find("/nonexistent/a.sf2, /nonexistent/b.sf2"), std::string::npos) << said;
   EXPECT_EQ(said.find("SoundFont"), said.rfind("SoundFont")) << "said more than once: " << said;
 
