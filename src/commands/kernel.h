@@ -140,28 +140,29 @@ inline Event::IndexRange EventRange(int32_t first, int32_t last) {
 // The per-event arrays b, i, l, f and the globals g are the operands of nearly every line, and
 // their accessors are one load or store each, so they are reached here directly: the same
 // values as their table entries give (the command-kernel test compares every slot), without a
-// call per operand. Every other slot goes through its table entry.
+// call per operand. Every other slot goes through its table entry. A hit on an array is marked
+// likely, so that it falls through to its load instead of jumping out to it and back.
 
 inline double Get(ObjectRecord& r, int32_t slot) {
   const uint32_t s = static_cast<uint32_t>(slot);
-  if (s - 200u < 64u) return r.i[s - 200u];
-  if (s - 400u < 12u) return r.f[s - 400u];
-  if (s - 100u < 64u) return r.b[s - 100u];
-  if (s - 300u < 32u) return r.l[s - 300u];
-  if (s - 500u < 100u) return Engine::GlobalVars[s - 500u];
+  if (s - 200u < 64u) [[likely]] return r.i[s - 200u];
+  if (s - 400u < 12u) [[likely]] return r.f[s - 400u];
+  if (s - 100u < 64u) [[likely]] return r.b[s - 100u];
+  if (s - 300u < 32u) [[likely]] return r.l[s - 300u];
+  if (s - 500u < 100u) [[likely]] return Engine::GlobalVars[s - 500u];
   return s < static_cast<uint32_t>(Var::kSlotCount) ? Var::VarGetTable[s](r) : 0.0;
 }
 inline void Set(ObjectRecord& r, int32_t slot, float v) {
   const uint32_t s = static_cast<uint32_t>(slot);
-  if (s - 200u < 64u) {
+  if (s - 200u < 64u) [[likely]] {
     r.i[s - 200u] = Num::TruncToIntScalar(v);
-  } else if (s - 400u < 12u) {
+  } else if (s - 400u < 12u) [[likely]] {
     r.f[s - 400u] = v;
-  } else if (s - 100u < 64u) {
+  } else if (s - 100u < 64u) [[likely]] {
     r.b[s - 100u] = Num::TruncToIntScalar(v);
-  } else if (s - 300u < 32u) {
+  } else if (s - 300u < 32u) [[likely]] {
     r.l[s - 300u] = Num::TruncToIntScalar(v);
-  } else if (s - 500u < 100u) {
+  } else if (s - 500u < 100u) [[likely]] {
     Engine::GlobalVars[s - 500u] = Num::TruncToIntScalar(v);
   } else if (s < static_cast<uint32_t>(Var::kSlotCount)) {
     Var::VarSetTable[s](r, v);

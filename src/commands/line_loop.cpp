@@ -1,5 +1,10 @@
 // The line loop (declared in commands/kernel.h): every program line through CommandTable, the
 // commands that nearly every line is run in place.
+#if defined(__GNUC__) && !defined(__clang__)
+// Every place in the loop ends with its own step to the next line (see Loop); GCC would otherwise
+// fold those identical steps back into one, and each line would pay a jump to it.
+#pragma GCC optimize("no-crossjumping")
+#endif
 #include "commands/line_loop.h"
 
 #include <cstdint>
@@ -28,12 +33,6 @@ inline int32_t Moved(int32_t v) {
 
 // Whether the table held the commands run in place when a run last found it changed.
 bool inPlace = false;
-
-// A line that the loop hands to its CommandTable entry.
-constexpr int32_t kCall = INT32_MIN + 1;
-// A call of another program that the loop runs as a nested run in place (RunInPlace's `enter`).
-constexpr int32_t kEnter = INT32_MIN + 2;
-
 
 // The budget of a run inside the loop, kept as the place in the body where it would run out if
 // the lines ran straight on; a straight line then costs no budget test of its own, only the test
@@ -91,78 +90,58 @@ constexpr InPlace kInPlace[] = {
     {Cmd::Line::kCallEvent, &Cmd::CallEvent},
 };
 
-// Runs line l when it is one of kInPlace. Answers the line counter the command leaves, kStay, or
-// kCall for a line it does not run.
-inline int32_t RunInPlace(int32_t n, ObjectRecord& self, const ScriptLine& l, Budget& budget,
-                          const ScriptLine*& enter) {
-  using namespace Cmd::Line;
-  const uint32_t op = static_cast<uint32_t>(l.opcode);
-  switch (op) {
-    case 0:
-      return kStay;
-    case kSetVar:
-      SetVar(self, l.A1, l.A2, l.A3, l.A4);
-      return kStay;
-    case kGetEventVar:
-      GetEventVar(n, self, l.A1, l.A2, l.A3, l.A4);
-      return kStay;
-    case kAddVar:
-      Combine<Plus>(self, l.A1, l.A2, l.A3);
-      return kStay;
-    case kSubVar:
-      Combine<Minus>(self, l.A1, l.A2, l.A3);
-      return kStay;
-    case kMulVar:
-      Combine<Times>(self, l.A1, l.A2, l.A3);
-      return kStay;
-    case kDivVar:
-      Combine<Over>(self, l.A1, l.A2, l.A3);
-      return kStay;
-    case kRandomVar:
-      RandomVar(self, l.A1, l.A2, l.A3);
-      return kStay;
-    case kJumpIfNotEqual:
-      return CompareAndJump<Compare::NotEqual, true>(self, l.A1, l.A2, l.A3, l.A4);
-    case kJumpIfEqual:
-      return CompareAndJump<Compare::Equal, true>(self, l.A1, l.A2, l.A3, l.A4);
-    case kJumpIfGreater:
-      return CompareAndJump<Compare::Greater, false>(self, l.A1, l.A2, l.A3, l.A4);
-    case kJumpIfLess:
-      return CompareAndJump<Compare::Less, false>(self, l.A1, l.A2, l.A3, l.A4);
-    case kJumpIfGreaterEqual:
-      return CompareAndJump<Compare::GreaterEqual, true>(self, l.A1, l.A2, l.A3, l.A4);
-    case kJumpIfLessEqual:
-      return CompareAndJump<Compare::LessEqual, true>(self, l.A1, l.A2, l.A3, l.A4);
-    case kLoopCount:
-      return LoopCount(self, l.A1, l.A2, l.A3, l.A4);
-    case kJump:
-      return Jump(self, l.A1, l.A2);
-    case kEnd:
-      return kEndRun;
-    case kCallEvent: {
-      // The entry's program runs for this event as a nested run of the same record (the run's
-      // index and record stay as they are); the counter comes back to this line.
-      const EventEntry* holder = Entry(PlainOperand(self, l.A1, l.A2));
-      if (holder == nullptr) return kStay;
-      if (callDepth > kMaxCallDepth) {
-        budget.Reset(&l + 1, 0);  // the whole run ends for this frame
-        return kStay;
-      }
-      enter = holder->body.program.lines;
-      return kEnter;
-    }
-    default:
-      return kCall;
+// The opcodes below this one go straight to their place in the loop; the commands run in place
+// all lie below it.
+constexpr size_t kInPlaceOpcodes = Cmd::Line::kDivVar + 1;
+static_assert([] {
+  for (const InPlace& c : kInPlace) {
+    if (c.opcode < 0 || static_cast<size_t>(c.opcode) >= kInPlaceOpcodes) return false;
   }
-}
+  return true;
+}());
 
 // One run's lines, its index, record and depth already set: line pc through CommandTable, pc += 1,
 // while pc is in 0..49; answers the counter the run ends with (50 or beyond). The counter and the
 // budget stay in registers; only a command called through the table sees them in memory. A call
 // run in place goes on in this loop with the called program's lines, and at the end of those
 // comes back to the line after the call, so that a call costs no entry into the loop.
-template <bool inPlace>
-int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines) {
+//
+// Each line goes to its place through a table of label addresses, and every place ends with its
+// own copy of that step (NEXT_LINE), so that a line costs one indirect jump and no return to a
+// common head: the table of the commands run in place, or one that sends every opcode to the
+// call through CommandTable. Label addresses are a GCC and Clang extension; the engine builds
+// with those two only.
+int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines, bool runInPlace) {
+  static_assert(kInPlaceOpcodes < static_cast<size_t>(kCommandCount));
+  static const void* inPlaceTable[kInPlaceOpcodes];
+  static const void* callTable[kInPlaceOpcodes];
+  if (inPlaceTable[0] == nullptr) [[unlikely]] {
+    using namespace Cmd::Line;
+    for (size_t op = 0; op < kInPlaceOpcodes; ++op) {
+      inPlaceTable[op] = &&call;
+      callTable[op] = &&call;
+    }
+    inPlaceTable[kSetVar] = &&setVar;
+    inPlaceTable[kGetEventVar] = &&getEventVar;
+    inPlaceTable[kAddVar] = &&addVar;
+    inPlaceTable[kSubVar] = &&subVar;
+    inPlaceTable[kMulVar] = &&mulVar;
+    inPlaceTable[kDivVar] = &&divVar;
+    inPlaceTable[kRandomVar] = &&randomVar;
+    inPlaceTable[kJumpIfNotEqual] = &&jumpIfNotEqual;
+    inPlaceTable[kJumpIfEqual] = &&jumpIfEqual;
+    inPlaceTable[kJumpIfGreater] = &&jumpIfGreater;
+    inPlaceTable[kJumpIfLess] = &&jumpIfLess;
+    inPlaceTable[kJumpIfGreaterEqual] = &&jumpIfGreaterEqual;
+    inPlaceTable[kJumpIfLessEqual] = &&jumpIfLessEqual;
+    inPlaceTable[kLoopCount] = &&loopCount;
+    inPlaceTable[kJump] = &&jump;
+    inPlaceTable[kEnd] = &&end;
+    inPlaceTable[kCallEvent] = &&callEvent;
+    inPlaceTable[0] = &&stay;  // last: it marks the table built
+  }
+  const void* const* const places = runInPlace ? inPlaceTable : callTable;
+
   // Where each call run in place comes back to: the calling program and its line.
   struct Return {
     const ScriptLine* lines;
@@ -175,58 +154,139 @@ int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines) {
   const ScriptLine* line = lines;
   Budget budget{lines + kEndRun};
   budget.Reset(lines, linesLeft);
-  int32_t end;  // the counter a program ends with, and what is left of the budget then
-  int32_t left;
-  for (;;) {
-    if (line == budget.stop) {
-      // The end of the program, or no budget for this line.
-      end = kEndRun;
-      left = budget.Before(line);
-    } else {
-      int32_t to = kCall;
-      const ScriptLine* enter = nullptr;
-      if constexpr (inPlace) to = RunInPlace(n, self, *line, budget, enter);
-      if (to == kCall) {
-        to = kStay;
-        const uint32_t op = static_cast<uint32_t>(line->opcode);
-        if (op < static_cast<uint32_t>(kCommandCount)) {
-          const int32_t at = static_cast<int32_t>(line - lines);
-          self.pc = at;
-          linesLeft = budget.After(line);
-          std::as_const(CommandTable)[op](n, line->A1, line->A2, line->A3, line->A4);
-          // A costly command or a nested run takes from the budget.
-          budget.Reset(line + 1, linesLeft);
-          if (self.pc != at) [[unlikely]] to = Moved(self.pc);
-        }
-      }
-      if (to == kStay) [[likely]] {
-        ++line;
-        continue;
-      }
-      if (to == kEnter) {
-        ++callDepth;
-        returns[calls++] = {lines, line};
-        const int32_t after = budget.After(line);
-        lines = enter;
-        line = enter;
-        budget.end = enter + kEndRun;
-        budget.Reset(enter, after);
-        continue;
-      }
-      // One unsigned test ends the run both at 50 and beyond and for a negative line.
-      const uint32_t next = static_cast<uint32_t>(to) + 1u;
-      if (next < static_cast<uint32_t>(kEndRun)) {
-        budget.Jump(line, lines + next);
-        line = lines + next;
-        continue;
-      }
-      end = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
-      left = budget.After(line);
+  size_t op;  // as wide as an address, so that the table index needs no widening
+  int32_t to;                          // the counter a command leaves, or kStay
+  const ScriptLine* enter;             // the lines of a program called in place
+  int32_t endAt;                       // the counter a program ends with
+  int32_t left;                        // and what is left of the budget then
+
+  // Runs `line`: the end of the program or of the budget, or its place.
+#define TOVEK_LINE()                                    \
+  do {                                                  \
+    if (line == budget.stop) goto stopped;              \
+    op = static_cast<uint32_t>(line->opcode);           \
+    if (op < kInPlaceOpcodes) goto* places[op];         \
+    goto call;                                          \
+  } while (false)
+  // The line after `line`.
+#define NEXT_LINE() \
+  do {              \
+    ++line;         \
+    TOVEK_LINE();   \
+  } while (false)
+  // A command that may have moved the counter.
+#define LEAVE(counter)               \
+  do {                               \
+    to = (counter);                  \
+    if (to == kStay) NEXT_LINE();    \
+    goto jumped;                     \
+  } while (false)
+
+  TOVEK_LINE();
+
+  {
+    using namespace Cmd::Line;
+  stay:
+    NEXT_LINE();
+  setVar:
+    SetVar(self, line->A1, line->A2, line->A3, line->A4);
+    NEXT_LINE();
+  getEventVar:
+    GetEventVar(n, self, line->A1, line->A2, line->A3, line->A4);
+    NEXT_LINE();
+  addVar:
+    Combine<Plus>(self, line->A1, line->A2, line->A3);
+    NEXT_LINE();
+  subVar:
+    Combine<Minus>(self, line->A1, line->A2, line->A3);
+    NEXT_LINE();
+  mulVar:
+    Combine<Times>(self, line->A1, line->A2, line->A3);
+    NEXT_LINE();
+  divVar:
+    Combine<Over>(self, line->A1, line->A2, line->A3);
+    NEXT_LINE();
+  randomVar:
+    RandomVar(self, line->A1, line->A2, line->A3);
+    NEXT_LINE();
+  jumpIfNotEqual:
+    LEAVE((CompareAndJump<Compare::NotEqual, true>(self, line->A1, line->A2, line->A3, line->A4)));
+  jumpIfEqual:
+    LEAVE((CompareAndJump<Compare::Equal, true>(self, line->A1, line->A2, line->A3, line->A4)));
+  jumpIfGreater:
+    LEAVE((CompareAndJump<Compare::Greater, false>(self, line->A1, line->A2, line->A3, line->A4)));
+  jumpIfLess:
+    LEAVE((CompareAndJump<Compare::Less, false>(self, line->A1, line->A2, line->A3, line->A4)));
+  jumpIfGreaterEqual:
+    LEAVE((CompareAndJump<Compare::GreaterEqual, true>(self, line->A1, line->A2, line->A3, line->A4)));
+  jumpIfLessEqual:
+    LEAVE((CompareAndJump<Compare::LessEqual, true>(self, line->A1, line->A2, line->A3, line->A4)));
+  loopCount:
+    LEAVE(LoopCount(self, line->A1, line->A2, line->A3, line->A4));
+  jump:
+    LEAVE(Jump(self, line->A1, line->A2));
+  end:
+    to = kEndRun;
+    goto jumped;
+  callEvent: {
+    // The entry's program runs for this event as a nested run of the same record (the run's
+    // index and record stay as they are); the counter comes back to this line.
+    const EventEntry* holder = Entry(PlainOperand(self, line->A1, line->A2));
+    if (holder == nullptr) NEXT_LINE();
+    if (callDepth > kMaxCallDepth) {
+      budget.Reset(line + 1, 0);  // the whole run ends for this frame
+      NEXT_LINE();
     }
-    if (calls == 0) {
-      linesLeft = left;
-      return end;
-    }
+    enter = holder->body.program.lines;
+    ++callDepth;
+    returns[calls++] = {lines, line};
+    const int32_t after = budget.After(line);
+    lines = enter;
+    line = enter;
+    budget.end = enter + kEndRun;
+    budget.Reset(enter, after);
+    TOVEK_LINE();
+  }
+  }
+
+call:
+  // A line the loop hands to its CommandTable entry; an opcode past the table is no command.
+  if (op >= static_cast<size_t>(kCommandCount)) NEXT_LINE();
+  {
+    const int32_t at = static_cast<int32_t>(line - lines);
+    self.pc = at;
+    linesLeft = budget.After(line);
+    std::as_const(CommandTable)[op](n, line->A1, line->A2, line->A3, line->A4);
+    // A costly command or a nested run takes from the budget.
+    budget.Reset(line + 1, linesLeft);
+    if (self.pc == at) [[likely]] NEXT_LINE();
+    to = Moved(self.pc);
+  }
+
+jumped: {
+  // One unsigned test ends the run both at 50 and beyond and for a negative line.
+  const uint32_t next = static_cast<uint32_t>(to) + 1u;
+  if (next < static_cast<uint32_t>(kEndRun)) {
+    budget.Jump(line, lines + next);
+    line = lines + next;
+    TOVEK_LINE();
+  }
+  endAt = static_cast<int32_t>(next) < 0 ? kEndRun : static_cast<int32_t>(next);
+  left = budget.After(line);
+  goto ended;
+}
+
+stopped:
+  // The end of the program, or no budget for this line.
+  endAt = kEndRun;
+  left = budget.Before(line);
+
+ended:
+  if (calls == 0) {
+    linesLeft = left;
+    return endAt;
+  }
+  {
     // A called program ended: on at the line after its call.
     --callDepth;
     const Return r = returns[--calls];
@@ -235,6 +295,10 @@ int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines) {
     budget.end = lines + kEndRun;
     budget.Reset(line, left);
   }
+  TOVEK_LINE();
+#undef LEAVE
+#undef NEXT_LINE
+#undef TOVEK_LINE
 }
 
 }  // namespace
@@ -263,7 +327,7 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   // A run that is not nested decides for itself and the runs inside it whether the table still
   // holds the commands run in place.
   if (callDepth == 1 && CommandTable.TakeChanged()) inPlace = TableHoldsInPlace();
-  self.pc = inPlace ? Loop<true>(n, self, holder.body.program.lines) : Loop<false>(n, self, holder.body.program.lines);
+  self.pc = Loop(n, self, holder.body.program.lines, inPlace);
   runIndex = outerIndex;
   runRecord = outerRecord;
   --callDepth;

@@ -257,6 +257,10 @@ TOVEK_SAME_SLOT(End);
 TOVEK_SAME_SLOT(CallEvent);
 #undef TOVEK_SAME_SLOT
 
+// A command past the in-place ones, whose opcodes all lie at or below DivVar.
+constexpr int32_t kClampVarMagnitude = gamedata::opcodeOf("ClampVarMagnitude");
+static_assert(kClampVarMagnitude > Cmd::Line::kDivVar);
+
 constexpr int32_t kSprites = 4;  // events 0..3 run the programs of holders 4..7
 
 class LineCommandsTest : public ScriptTest {
@@ -307,7 +311,7 @@ class LineCommandsTest : public ScriptTest {
 
   ScriptLine RandomLine() {
     namespace L = Cmd::Line;
-    switch (Pick(0, 21)) {
+    switch (Pick(0, 22)) {
       case 0: return {L::kSetVar, Slot(), SlotOrZero(), Literal(), Pick(0, 3) == 0 ? Pick(-1, 9) : 0};
       case 1: return {L::kGetEventVar, Slot(), Pick(-2, 9), Pick(0, 4) == 0 ? 9 : Slot(), Pick(0, 4) == 0 ? Slot() : 0};
       case 2: return {L::kAddVar, Slot(), SlotOrZero(), Literal(), 0};
@@ -330,6 +334,8 @@ class LineCommandsTest : public ScriptTest {
       }
       case 17: return {kBranchIf, Slot(), Target(), Target(), 0};  // called through the table
       case 18: return {Pick(0, 1) != 0 ? -1 : Script::kCommandCount + Pick(0, 3), 0, 0, 0, 0};
+      // Past the opcodes the loop looks up in its own table, still called through CommandTable.
+      case 19: return {kClampVarMagnitude, Slot(), SlotOrZero(), Literal(), 0};
       default: return {kNop, 0, 0, 0, 0};
     }
   }
