@@ -6,6 +6,10 @@
 
 #include "platform/raster_spans.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -39,10 +43,23 @@ struct Draw {
   TextureView texture;
   FetchKernels fetch[2];  // by TextureFilter
   ShadeFn shade;
-  WriteFn write[3];  // by Tint
-  PointSpanFn pointSpan[3];  // by Tint; null where fetch and write take the span
   const RasterState* state;
+  // The write and one-pass kernels by Tint, each chosen when a polygon first needs it.
+  mutable WriteFn write[3];
+  mutable PointSpanFn pointSpan[3];  // null where fetch and write take the span
+  mutable bool chosen[3];
 };
+
+// The kernels of one tint, chosen once a draw.
+void chooseKernels(const Draw& dw, int tint) {
+  if (dw.chosen[tint]) return;
+  const RasterState& st = *dw.state;
+  const Tint t = static_cast<Tint>(tint);
+  dw.write[tint] = writeKernel(*dw.target, st.blend, st.srcBlend, st.destBlend, t);
+  dw.pointSpan[tint] =
+      dw.textured ? pointSpanKernel(dw.texture, *dw.target, st.blend, st.srcBlend, st.destBlend, t) : nullptr;
+  dw.chosen[tint] = true;
+}
 
 // What one triangle adds.
 struct Triangle {
@@ -101,6 +118,26 @@ int64_t toFixed32(double v) {
   return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
 }
 
+// The texel coordinates of pixel (px, py) in 32.32: toFixed32 of the s and t planes there.
+inline void affineStart(const Plane& sp, const Plane& tp, double px, double py, int64_t& s, int64_t& t) {
+#if defined(__x86_64__)
+  // Both at once, by the same operations in the same order, lane by lane.
+  const __m128d c = _mm_set_pd(tp.c, sp.c), dx = _mm_set_pd(tp.dx, sp.dx), dy = _mm_set_pd(tp.dy, sp.dy);
+  __m128d v = _mm_add_pd(_mm_add_pd(c, _mm_mul_pd(dx, _mm_set1_pd(px))), _mm_mul_pd(dy, _mm_set1_pd(py)));
+  // max and min give their second operand when the first is NaN, as the clamps of toFixed32 do.
+  v = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
+  const __m128d f = _mm_mul_pd(v, _mm_set1_pd(4294967296.0));
+  // f +- 0.5 by f's sign: at -0 that is -0.5 instead of 0.5, which truncates to the same 0.
+  const __m128d half = _mm_or_pd(_mm_and_pd(f, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5));
+  const __m128d r = _mm_add_pd(f, half);
+  s = _mm_cvttsd_si64(r);
+  t = _mm_cvttsd_si64(_mm_unpackhi_pd(r, r));
+#else
+  s = toFixed32(sp.at(px, py));
+  t = toFixed32(tp.at(px, py));
+#endif
+}
+
 // The x bound of one edge row by row: q = floor(n / d) with n stepping by a constant each row, kept as
 // quotient and remainder so that every row's bound is exact without a division.
 struct EdgeBound {
@@ -130,10 +167,13 @@ int64_t snap(double v) { return static_cast<int64_t>(std::floor(v * static_cast<
 // Whether the span of n pixels from texel coordinates s, t reads inside the texture: when its first
 // and last pixels do (the coordinates move linearly).
 bool spanInside(const SpanSetup& su, int64_t s, int64_t t, int32_t n) {
-  if (!su.plainRuns) return false;
-  const int64_t sLast = s + su.inside.ds * (n - 1), tLast = t + su.inside.dt * (n - 1);
-  return std::min(s, sLast) >= 0 && std::max(s, sLast) < su.reachW && std::min(t, tLast) >= 0 &&
-         std::max(t, tLast) < su.reachH;
+  // Taken as unsigned, one compare asks 0 <= v < reach (reach >= 0). The last pixel's coordinates
+  // are summed unsigned, which gives the signed sum wherever plainRuns holds.
+  const uint64_t back = static_cast<uint64_t>(n - 1);
+  const uint64_t sLast = static_cast<uint64_t>(s) + static_cast<uint64_t>(su.inside.ds) * back;
+  const uint64_t tLast = static_cast<uint64_t>(t) + static_cast<uint64_t>(su.inside.dt) * back;
+  const uint64_t w = static_cast<uint64_t>(su.reachW), h = static_cast<uint64_t>(su.reachH);
+  return su.plainRuns & (static_cast<uint64_t>(s) < w) & (sLast < w) & (static_cast<uint64_t>(t) < h) & (tLast < h);
 }
 
 // One span, pixels xl .. xr - 1 of row py, for one kind of polygon.
@@ -150,7 +190,8 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
   if constexpr (Textured && Perspective) {
     persp = {su.s.at(px, fy), su.t.at(px, fy), su.q.at(px, fy), su.s.dx, su.t.dx, su.q.dx};
   } else if constexpr (Textured) {
-    affine = {toFixed32(su.s.at(px, fy)), toFixed32(su.t.at(px, fy)), &su.inside};
+    affine.steps = &su.inside;
+    affineStart(su.s, su.t, px, fy, affine.s, affine.t);
     // Otherwise the span wraps, from coordinates brought into the texture.
     if (spanInside(su, affine.s, affine.t, n)) {
       affineFetch = su.fetch->inside;
@@ -191,25 +232,51 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
   }
 }
 
-// A span of a polygon with a one-pass kernel (affine, point-sampled, one colour): drawn by it when
-// the span reads inside the texture (always, when the polygon is known to), else as any other.
-template <bool KnownInside>
-void drawPointSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
-  const double px = xl, fy = py;
-  const int64_t s = toFixed32(su.s.at(px, fy)), t = toFixed32(su.t.at(px, fy));
-  if (!KnownInside && !spanInside(su, s, t, xr - xl)) {
-    drawSpan<true, false, false>(dw, tri, su, py, xl, xr);
-    return;
-  }
-  uint8_t* row = dw.bits + py * dw.pitch + static_cast<int64_t>(xl) * dw.bytesPerPixel;
-  su.pointSpan(row, dw.texture, s, t, su.inside, xr - xl, tri.diffuse);
-}
-
 using SpanFn = void (*)(const Draw&, const Triangle&, const SpanSetup&, int32_t, int32_t, int32_t);
 
-SpanFn spanKernel(const SpanSetup& su, bool textured, bool perspective, bool gouraud, bool knownInside) {
-  if (su.pointSpan != nullptr && textured && !perspective && !gouraud)
-    return knownInside ? &drawPointSpan<true> : &drawPointSpan<false>;
+// Where a polygon's rows send their spans: each drawn as it comes, by the polygon's span function.
+struct SpanEach {
+  const Draw& dw;
+  const Triangle& tri;
+  const SpanSetup& su;
+  SpanFn span;
+  void operator()(int64_t row, int64_t xl, int64_t xr) {
+    span(dw, tri, su, static_cast<int32_t>(row), static_cast<int32_t>(xl), static_cast<int32_t>(xr));
+  }
+  void finish() {}
+};
+
+// The spans of a polygon with a one-pass kernel (affine, point-sampled, one colour), gathered into
+// batches for it; a span that does not read inside the texture (none, when the polygon is known to)
+// is drawn at once as any other. Spans have rows of their own, so the order changes no pixel.
+template <bool KnownInside>
+struct PointSpans {
+  static constexpr int32_t kBatch = 64;
+  const Draw& dw;
+  const Triangle& tri;
+  const SpanSetup& su;
+  int32_t count = 0;
+  PointSpan spans[kBatch];  // left unset: only the first `count` are read
+  PointSpans(const Draw& d, const Triangle& t, const SpanSetup& s) : dw(d), tri(t), su(s) {}
+  void operator()(int64_t row, int64_t xl, int64_t xr) {
+    int64_t s, t;
+    affineStart(su.s, su.t, static_cast<double>(xl), static_cast<double>(row), s, t);
+    const int32_t n = static_cast<int32_t>(xr - xl);
+    if (!KnownInside && !spanInside(su, s, t, n)) {
+      drawSpan<true, false, false>(dw, tri, su, static_cast<int32_t>(row), static_cast<int32_t>(xl),
+                                   static_cast<int32_t>(xr));
+      return;
+    }
+    spans[count++] = {dw.bits + row * dw.pitch + xl * dw.bytesPerPixel, s, t, n};
+    if (count == kBatch) finish();
+  }
+  void finish() {
+    if (count > 0) su.pointSpan(dw.texture, su.inside, tri.diffuse, spans, count);
+    count = 0;
+  }
+};
+
+SpanFn spanKernel(bool textured, bool perspective, bool gouraud) {
   if (!textured) return gouraud ? &drawSpan<false, false, true> : &drawSpan<false, false, false>;
   if (perspective) return gouraud ? &drawSpan<true, true, true> : &drawSpan<true, true, false>;
   return gouraud ? &drawSpan<true, false, true> : &drawSpan<true, false, false>;
@@ -217,21 +284,16 @@ SpanFn spanKernel(const SpanSetup& su, bool textured, bool perspective, bool gou
 
 // The rows top .. bottom - 1 of a polygon, each cut to its edges' bounds and to left .. right - 1.
 struct Rows {
-  const Draw& dw;
-  const Triangle& tri;
-  const SpanSetup& su;
-  SpanFn span;
   int64_t top, bottom, left, right;
 };
 
-template <int NLeft, int NRight>
-void walkRows(const Rows& r, EdgeBound* lefts, EdgeBound* rights) {
+template <int NLeft, int NRight, class Sink>
+void walkRows(const Rows& r, Sink& sink, EdgeBound* lefts, EdgeBound* rights) {
   for (int64_t row = r.top; row < r.bottom; ++row) {
     int64_t xl = r.left, xr = r.right;
     for (int i = 0; i < NLeft; ++i) xl = std::max(xl, lefts[i].q);
     for (int i = 0; i < NRight; ++i) xr = std::min(xr, rights[i].q + 1);
-    if (xl < xr)
-      r.span(r.dw, r.tri, r.su, static_cast<int32_t>(row), static_cast<int32_t>(xl), static_cast<int32_t>(xr));
+    if (xl < xr) sink(row, xl, xr);
     for (int i = 0; i < NLeft; ++i) lefts[i].next();
     for (int i = 0; i < NRight; ++i) rights[i].next();
   }
@@ -246,7 +308,8 @@ struct EdgeLine {
 // The rows of a polygon with two edges on each side, in up to three bands, each bounded by one edge a
 // side: the polygon is convex, so within an edge's rows its bound is the larger (left) or smaller
 // (right) of the two, and at the corner they share both are the same.
-void walkBands(const Rows& r, const EdgeLine* lefts, const EdgeLine* rights) {
+template <class Sink>
+void walkBands(const Rows& r, Sink& sink, const EdgeLine* lefts, const EdgeLine* rights) {
   const EdgeLine& upperLeft = lefts[0].yTop <= lefts[1].yTop ? lefts[0] : lefts[1];
   const EdgeLine& lowerLeft = &upperLeft == &lefts[0] ? lefts[1] : lefts[0];
   const EdgeLine& upperRight = rights[0].yTop <= rights[1].yTop ? rights[0] : rights[1];
@@ -266,7 +329,7 @@ void walkBands(const Rows& r, const EdgeLine* lefts, const EdgeLine* rights) {
     Rows rows = r;
     rows.top = from;
     rows.bottom = to;
-    walkRows<1, 1>(rows, &left, &right);
+    walkRows<1, 1>(rows, sink, &left, &right);
   }
 }
 
@@ -350,6 +413,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   SpanSetup su{};
   bool knownInside = false;
   const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
+  chooseKernels(dw, tint);
   su.write = dw.write[tint];
   if (dw.textured) {
     const TextureView& tv = dw.texture;
@@ -394,16 +458,31 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   if (tri.gouraud)
     for (int c = 0; c < 4; ++c) su.color[c] = plane(va.c[c], vb.c[c], vc.c[c]);
 
-  const Rows rows{dw, tri, su, spanKernel(su, dw.textured, tri.perspective, tri.gouraud, knownInside), top, bottom, left, right};
-  switch (nLeft * 4 + nRight) {
-    case 1 * 4 + 1: walkRows<1, 1>(rows, lefts, rights); break;
-    case 1 * 4 + 2: walkRows<1, 2>(rows, lefts, rights); break;
-    case 2 * 4 + 1: walkRows<2, 1>(rows, lefts, rights); break;
-    case 2 * 4 + 2: walkBands(rows, leftLines, rightLines); break;
-    case 1 * 4 + 3: walkRows<1, 3>(rows, lefts, rights); break;
-    case 3 * 4 + 1: walkRows<3, 1>(rows, lefts, rights); break;
-    default: break;  // a convex polygon of at most four corners has no other split
+  const Rows rows{top, bottom, left, right};
+  auto walk = [&](auto& sink) {
+    switch (nLeft * 4 + nRight) {
+      case 1 * 4 + 1: walkRows<1, 1>(rows, sink, lefts, rights); break;
+      case 1 * 4 + 2: walkRows<1, 2>(rows, sink, lefts, rights); break;
+      case 2 * 4 + 1: walkRows<2, 1>(rows, sink, lefts, rights); break;
+      case 2 * 4 + 2: walkBands(rows, sink, leftLines, rightLines); break;
+      case 1 * 4 + 3: walkRows<1, 3>(rows, sink, lefts, rights); break;
+      case 3 * 4 + 1: walkRows<3, 1>(rows, sink, lefts, rights); break;
+      default: break;  // a convex polygon of at most four corners has no other split
+    }
+    sink.finish();
+  };
+  if (su.pointSpan != nullptr && dw.textured && !tri.perspective && !tri.gouraud) {
+    if (knownInside) {
+      PointSpans<true> sink{dw, tri, su};
+      walk(sink);
+    } else {
+      PointSpans<false> sink{dw, tri, su};
+      walk(sink);
+    }
+    return;
   }
+  SpanEach sink{dw, tri, su, spanKernel(dw.textured, tri.perspective, tri.gouraud)};
+  walk(sink);
 }
 
 void rasteriseTriangle(const Draw& dw, const Triangle& tri, const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -621,12 +700,6 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     return SurfaceResult::ok;
   dw.state = &state;
   dw.shade = shadeKernel(state.alphaSource);
-  for (Tint t : {Tint::none, Tint::alpha, Tint::full}) {
-    dw.write[static_cast<int>(t)] = writeKernel(*dw.target, state.blend, state.srcBlend, state.destBlend, t);
-    if (dw.textured)
-      dw.pointSpan[static_cast<int>(t)] =
-          pointSpanKernel(dw.texture, *dw.target, state.blend, state.srcBlend, state.destBlend, t);
-  }
 
   SurfaceLock lock;
   const SurfaceResult locked = target.lock(lock);
