@@ -73,7 +73,10 @@ struct Triangle {
 struct SpanSetup {
   Plane s, t, q;  // texel coordinates (times q in perspective) and q
   Plane color[4];
-  AffineSteps inside, wrapped;  // steps along a row, 32.32, as they are and brought into the texture
+  AffineSteps inside;  // steps along a row, 32.32
+  // The same brought into the texture, made when a span first wraps (most polygons have none).
+  mutable AffineSteps wrapped;
+  mutable bool wrappedMade;
   int64_t reachW, reachH;       // a span reading below these (32.32) needs no wrapping
   bool plainRuns;               // a span's run of steps fits 64 bits
   const FetchKernels* fetch;
@@ -118,23 +121,32 @@ int64_t toFixed32(double v) {
   return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
 }
 
+// The s and t planes side by side, for affineStart.
+struct PlanePair {
+  alignas(16) double c[2], dx[2], dy[2];
+  PlanePair(const Plane& s, const Plane& t) : c{s.c, t.c}, dx{s.dx, t.dx}, dy{s.dy, t.dy} {}
+};
+
 // The texel coordinates of pixel (px, py) in 32.32: toFixed32 of the s and t planes there.
-inline void affineStart(const Plane& sp, const Plane& tp, double px, double py, int64_t& s, int64_t& t) {
+inline void affineStart(const PlanePair& st, double px, double py, int64_t& s, int64_t& t) {
 #if defined(__x86_64__)
   // Both at once, by the same operations in the same order, lane by lane.
-  const __m128d c = _mm_set_pd(tp.c, sp.c), dx = _mm_set_pd(tp.dx, sp.dx), dy = _mm_set_pd(tp.dy, sp.dy);
+  alignas(16) static constexpr double kLow[2] = {-kFixedLimit, -kFixedLimit}, kHigh[2] = {kFixedLimit, kFixedLimit},
+                                      kScale[2] = {4294967296.0, 4294967296.0}, kSign[2] = {-0.0, -0.0},
+                                      kHalf[2] = {0.5, 0.5};
+  const __m128d c = _mm_load_pd(st.c), dx = _mm_load_pd(st.dx), dy = _mm_load_pd(st.dy);
   __m128d v = _mm_add_pd(_mm_add_pd(c, _mm_mul_pd(dx, _mm_set1_pd(px))), _mm_mul_pd(dy, _mm_set1_pd(py)));
   // max and min give their second operand when the first is NaN, as the clamps of toFixed32 do.
-  v = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
-  const __m128d f = _mm_mul_pd(v, _mm_set1_pd(4294967296.0));
+  v = _mm_min_pd(_mm_max_pd(v, _mm_load_pd(kLow)), _mm_load_pd(kHigh));
+  const __m128d f = _mm_mul_pd(v, _mm_load_pd(kScale));
   // f +- 0.5 by f's sign: at -0 that is -0.5 instead of 0.5, which truncates to the same 0.
-  const __m128d half = _mm_or_pd(_mm_and_pd(f, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5));
+  const __m128d half = _mm_or_pd(_mm_and_pd(f, _mm_load_pd(kSign)), _mm_load_pd(kHalf));
   const __m128d r = _mm_add_pd(f, half);
   s = _mm_cvttsd_si64(r);
   t = _mm_cvttsd_si64(_mm_unpackhi_pd(r, r));
 #else
-  s = toFixed32(sp.at(px, py));
-  t = toFixed32(tp.at(px, py));
+  s = toFixed32(st.c[0] + st.dx[0] * px + st.dy[0] * py);
+  t = toFixed32(st.c[1] + st.dx[1] * px + st.dy[1] * py);
 #endif
 }
 
@@ -191,12 +203,18 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
     persp = {su.s.at(px, fy), su.t.at(px, fy), su.q.at(px, fy), su.s.dx, su.t.dx, su.q.dx};
   } else if constexpr (Textured) {
     affine.steps = &su.inside;
-    affineStart(su.s, su.t, px, fy, affine.s, affine.t);
+    affineStart(PlanePair(su.s, su.t), px, fy, affine.s, affine.t);
     // Otherwise the span wraps, from coordinates brought into the texture.
     if (spanInside(su, affine.s, affine.t, n)) {
       affineFetch = su.fetch->inside;
     } else {
-      affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
+      const TextureView& tv = dw.texture;
+      if (!su.wrappedMade) {
+        su.wrapped = affineSteps(floorMod(su.inside.ds, tv.widthFixed), floorMod(su.inside.dt, tv.heightFixed),
+                                 tv.widthFixed, tv.heightFixed);
+        su.wrappedMade = true;
+      }
+      affine = {floorMod(affine.s, tv.widthFixed), floorMod(affine.t, tv.heightFixed), &su.wrapped};
       affineFetch = su.fetch->wrapped;
     }
   }
@@ -255,19 +273,24 @@ struct PointSpans {
   const Draw& dw;
   const Triangle& tri;
   const SpanSetup& su;
+  // What every span reads, in the sink's own fields.
+  const PlanePair planes;
+  uint8_t* const bits;
+  const int64_t pitch, bytesPerPixel;
   int32_t count = 0;
   PointSpan spans[kBatch];  // left unset: only the first `count` are read
-  PointSpans(const Draw& d, const Triangle& t, const SpanSetup& s) : dw(d), tri(t), su(s) {}
+  PointSpans(const Draw& d, const Triangle& t, const SpanSetup& s)
+      : dw(d), tri(t), su(s), planes(s.s, s.t), bits(d.bits), pitch(d.pitch), bytesPerPixel(d.bytesPerPixel) {}
   void operator()(int64_t row, int64_t xl, int64_t xr) {
     int64_t s, t;
-    affineStart(su.s, su.t, static_cast<double>(xl), static_cast<double>(row), s, t);
+    affineStart(planes, static_cast<double>(xl), static_cast<double>(row), s, t);
     const int32_t n = static_cast<int32_t>(xr - xl);
     if (!KnownInside && !spanInside(su, s, t, n)) {
       drawSpan<true, false, false>(dw, tri, su, static_cast<int32_t>(row), static_cast<int32_t>(xl),
                                    static_cast<int32_t>(xr));
       return;
     }
-    spans[count++] = {dw.bits + row * dw.pitch + xl * dw.bytesPerPixel, s, t, n};
+    spans[count++] = {bits + row * pitch + xl * bytesPerPixel, s, t, n};
     if (count == kBatch) finish();
   }
   void finish() {
@@ -430,8 +453,6 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
       constexpr int64_t kPlainStep = int64_t{1} << 47;
       su.plainRuns = ds > -kPlainStep && ds < kPlainStep && dt > -kPlainStep && dt < kPlainStep;
       su.inside = affineSteps(ds, dt);
-      su.wrapped = affineSteps(floorMod(ds, tv.widthFixed), floorMod(dt, tv.heightFixed), tv.widthFixed,
-                               tv.heightFixed);
       // A bilinear sample also reads the texel after its own.
       const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
       su.reachW = tv.widthFixed - one;
