@@ -69,19 +69,20 @@ struct Triangle {
   uint32_t diffuse;
 };
 
-// What every span of one rasterised polygon shares.
+// What every span of one rasterised polygon shares. The steps are set only where they are read (affine
+// textured polygons), so that making one costs no clearing of them.
 struct SpanSetup {
   Plane s, t, q;  // texel coordinates (times q in perspective) and q
   Plane color[4];
   AffineSteps inside;  // steps along a row, 32.32
   // The same brought into the texture, made when a span first wraps (most polygons have none).
   mutable AffineSteps wrapped;
-  mutable bool wrappedMade;
-  int64_t reachW, reachH;       // a span reading below these (32.32) needs no wrapping
-  bool plainRuns;               // a span's run of steps fits 64 bits
-  const FetchKernels* fetch;
-  WriteFn write;
-  PointSpanFn pointSpan;  // for spans inside the texture, where the polygon has one
+  mutable bool wrappedMade = false;
+  int64_t reachW = 0, reachH = 0;  // a span reading below these (32.32) needs no wrapping
+  bool plainRuns = false;          // a span's run of steps fits 64 bits
+  const FetchKernels* fetch = nullptr;
+  WriteFn write = nullptr;
+  PointSpanFn pointSpan = nullptr;  // for spans inside the texture, where the polygon has one
 };
 
 // A source triangle made ready: checked, its attributes in texel units, its filter chosen.
@@ -433,7 +434,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     const double dx = (d1 * ey2 - d2 * ey1) * invArea, dy = (d2 * ex1 - d1 * ex2) * invArea;
     return Plane{a0 - dx * x0 - dy * y0, dx, dy};
   };
-  SpanSetup su{};
+  SpanSetup su;
   bool knownInside = false;
   const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
   chooseKernels(dw, tint);
