@@ -6,6 +6,10 @@
 
 #include "platform/raster_spans.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -39,10 +43,23 @@ struct Draw {
   TextureView texture;
   FetchKernels fetch[2];  // by TextureFilter
   ShadeFn shade;
-  WriteFn write[3];  // by Tint
-  PointSpanFn pointSpan[3];  // by Tint; null where fetch and write take the span
   const RasterState* state;
+  // The write and one-pass kernels by Tint, each chosen when a polygon first needs it.
+  mutable WriteFn write[3];
+  mutable PointSpanFn pointSpan[3];  // null where fetch and write take the span
+  mutable bool chosen[3];
 };
+
+// The kernels of one tint, chosen once a draw.
+void chooseKernels(const Draw& dw, int tint) {
+  if (dw.chosen[tint]) return;
+  const RasterState& st = *dw.state;
+  const Tint t = static_cast<Tint>(tint);
+  dw.write[tint] = writeKernel(*dw.target, st.blend, st.srcBlend, st.destBlend, t);
+  dw.pointSpan[tint] =
+      dw.textured ? pointSpanKernel(dw.texture, *dw.target, st.blend, st.srcBlend, st.destBlend, t) : nullptr;
+  dw.chosen[tint] = true;
+}
 
 // What one triangle adds.
 struct Triangle {
@@ -52,16 +69,20 @@ struct Triangle {
   uint32_t diffuse;
 };
 
-// What every span of one rasterised polygon shares.
+// What every span of one rasterised polygon shares. The steps are set only where they are read (affine
+// textured polygons), so that making one costs no clearing of them.
 struct SpanSetup {
   Plane s, t, q;  // texel coordinates (times q in perspective) and q
   Plane color[4];
-  AffineSteps inside, wrapped;  // steps along a row, 32.32, as they are and brought into the texture
-  int64_t reachW, reachH;       // a span reading below these (32.32) needs no wrapping
-  bool plainRuns;               // a span's run of steps fits 64 bits
-  const FetchKernels* fetch;
-  WriteFn write;
-  PointSpanFn pointSpan;  // for spans inside the texture, where the polygon has one
+  AffineSteps inside;  // steps along a row, 32.32
+  // The same brought into the texture, made when a span first wraps (most polygons have none).
+  mutable AffineSteps wrapped;
+  mutable bool wrappedMade = false;
+  int64_t reachW = 0, reachH = 0;  // a span reading below these (32.32) needs no wrapping
+  bool plainRuns = false;          // a span's run of steps fits 64 bits
+  const FetchKernels* fetch = nullptr;
+  WriteFn write = nullptr;
+  PointSpanFn pointSpan = nullptr;  // for spans inside the texture, where the polygon has one
 };
 
 // A source triangle made ready: checked, its attributes in texel units, its filter chosen.
@@ -101,6 +122,35 @@ int64_t toFixed32(double v) {
   return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
 }
 
+// The s and t planes side by side, for affineStart.
+struct PlanePair {
+  alignas(16) double c[2], dx[2], dy[2];
+  PlanePair(const Plane& s, const Plane& t) : c{s.c, t.c}, dx{s.dx, t.dx}, dy{s.dy, t.dy} {}
+};
+
+// The texel coordinates of pixel (px, py) in 32.32: toFixed32 of the s and t planes there.
+inline void affineStart(const PlanePair& st, double px, double py, int64_t& s, int64_t& t) {
+#if defined(__x86_64__)
+  // Both at once, by the same operations in the same order, lane by lane.
+  alignas(16) static constexpr double kLow[2] = {-kFixedLimit, -kFixedLimit}, kHigh[2] = {kFixedLimit, kFixedLimit},
+                                      kScale[2] = {4294967296.0, 4294967296.0}, kSign[2] = {-0.0, -0.0},
+                                      kHalf[2] = {0.5, 0.5};
+  const __m128d c = _mm_load_pd(st.c), dx = _mm_load_pd(st.dx), dy = _mm_load_pd(st.dy);
+  __m128d v = _mm_add_pd(_mm_add_pd(c, _mm_mul_pd(dx, _mm_set1_pd(px))), _mm_mul_pd(dy, _mm_set1_pd(py)));
+  // max and min give their second operand when the first is NaN, as the clamps of toFixed32 do.
+  v = _mm_min_pd(_mm_max_pd(v, _mm_load_pd(kLow)), _mm_load_pd(kHigh));
+  const __m128d f = _mm_mul_pd(v, _mm_load_pd(kScale));
+  // f +- 0.5 by f's sign: at -0 that is -0.5 instead of 0.5, which truncates to the same 0.
+  const __m128d half = _mm_or_pd(_mm_and_pd(f, _mm_load_pd(kSign)), _mm_load_pd(kHalf));
+  const __m128d r = _mm_add_pd(f, half);
+  s = _mm_cvttsd_si64(r);
+  t = _mm_cvttsd_si64(_mm_unpackhi_pd(r, r));
+#else
+  s = toFixed32(st.c[0] + st.dx[0] * px + st.dy[0] * py);
+  t = toFixed32(st.c[1] + st.dx[1] * px + st.dy[1] * py);
+#endif
+}
+
 // The x bound of one edge row by row: q = floor(n / d) with n stepping by a constant each row, kept as
 // quotient and remainder so that every row's bound is exact without a division.
 struct EdgeBound {
@@ -130,10 +180,13 @@ int64_t snap(double v) { return static_cast<int64_t>(std::floor(v * static_cast<
 // Whether the span of n pixels from texel coordinates s, t reads inside the texture: when its first
 // and last pixels do (the coordinates move linearly).
 bool spanInside(const SpanSetup& su, int64_t s, int64_t t, int32_t n) {
-  if (!su.plainRuns) return false;
-  const int64_t sLast = s + su.inside.ds * (n - 1), tLast = t + su.inside.dt * (n - 1);
-  return std::min(s, sLast) >= 0 && std::max(s, sLast) < su.reachW && std::min(t, tLast) >= 0 &&
-         std::max(t, tLast) < su.reachH;
+  // Taken as unsigned, one compare asks 0 <= v < reach (reach >= 0). The last pixel's coordinates
+  // are summed unsigned, which gives the signed sum wherever plainRuns holds.
+  const uint64_t back = static_cast<uint64_t>(n - 1);
+  const uint64_t sLast = static_cast<uint64_t>(s) + static_cast<uint64_t>(su.inside.ds) * back;
+  const uint64_t tLast = static_cast<uint64_t>(t) + static_cast<uint64_t>(su.inside.dt) * back;
+  const uint64_t w = static_cast<uint64_t>(su.reachW), h = static_cast<uint64_t>(su.reachH);
+  return su.plainRuns & (static_cast<uint64_t>(s) < w) & (sLast < w) & (static_cast<uint64_t>(t) < h) & (tLast < h);
 }
 
 // One span, pixels xl .. xr - 1 of row py, for one kind of polygon.
@@ -150,12 +203,19 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
   if constexpr (Textured && Perspective) {
     persp = {su.s.at(px, fy), su.t.at(px, fy), su.q.at(px, fy), su.s.dx, su.t.dx, su.q.dx};
   } else if constexpr (Textured) {
-    affine = {toFixed32(su.s.at(px, fy)), toFixed32(su.t.at(px, fy)), &su.inside};
+    affine.steps = &su.inside;
+    affineStart(PlanePair(su.s, su.t), px, fy, affine.s, affine.t);
     // Otherwise the span wraps, from coordinates brought into the texture.
     if (spanInside(su, affine.s, affine.t, n)) {
       affineFetch = su.fetch->inside;
     } else {
-      affine = {floorMod(affine.s, dw.texture.widthFixed), floorMod(affine.t, dw.texture.heightFixed), &su.wrapped};
+      const TextureView& tv = dw.texture;
+      if (!su.wrappedMade) {
+        su.wrapped = affineSteps(floorMod(su.inside.ds, tv.widthFixed), floorMod(su.inside.dt, tv.heightFixed),
+                                 tv.widthFixed, tv.heightFixed);
+        su.wrappedMade = true;
+      }
+      affine = {floorMod(affine.s, tv.widthFixed), floorMod(affine.t, tv.heightFixed), &su.wrapped};
       affineFetch = su.fetch->wrapped;
     }
   }
@@ -191,25 +251,56 @@ void drawSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t 
   }
 }
 
-// A span of a polygon with a one-pass kernel (affine, point-sampled, one colour): drawn by it when
-// the span reads inside the texture (always, when the polygon is known to), else as any other.
-template <bool KnownInside>
-void drawPointSpan(const Draw& dw, const Triangle& tri, const SpanSetup& su, int32_t py, int32_t xl, int32_t xr) {
-  const double px = xl, fy = py;
-  const int64_t s = toFixed32(su.s.at(px, fy)), t = toFixed32(su.t.at(px, fy));
-  if (!KnownInside && !spanInside(su, s, t, xr - xl)) {
-    drawSpan<true, false, false>(dw, tri, su, py, xl, xr);
-    return;
-  }
-  uint8_t* row = dw.bits + py * dw.pitch + static_cast<int64_t>(xl) * dw.bytesPerPixel;
-  su.pointSpan(row, dw.texture, s, t, su.inside, xr - xl, tri.diffuse);
-}
-
 using SpanFn = void (*)(const Draw&, const Triangle&, const SpanSetup&, int32_t, int32_t, int32_t);
 
-SpanFn spanKernel(const SpanSetup& su, bool textured, bool perspective, bool gouraud, bool knownInside) {
-  if (su.pointSpan != nullptr && textured && !perspective && !gouraud)
-    return knownInside ? &drawPointSpan<true> : &drawPointSpan<false>;
+// Where a polygon's rows send their spans: each drawn as it comes, by the polygon's span function.
+struct SpanEach {
+  const Draw& dw;
+  const Triangle& tri;
+  const SpanSetup& su;
+  SpanFn span;
+  void operator()(int64_t row, int64_t xl, int64_t xr) {
+    span(dw, tri, su, static_cast<int32_t>(row), static_cast<int32_t>(xl), static_cast<int32_t>(xr));
+  }
+  void finish() {}
+};
+
+// The spans of a polygon with a one-pass kernel (affine, point-sampled, one colour), gathered into
+// batches for it; a span that does not read inside the texture (none, when the polygon is known to)
+// is drawn at once as any other. Spans have rows of their own, so the order changes no pixel.
+template <bool KnownInside>
+struct PointSpans {
+  static constexpr int32_t kBatch = 64;
+  const Draw& dw;
+  const Triangle& tri;
+  const SpanSetup& su;
+  // What every span reads, in the sink's own fields.
+  const PlanePair planes;
+  uint8_t* const bits;
+  const int64_t pitch, bytesPerPixel;
+  int32_t count = 0;
+  PointSpan spans[kBatch];  // left unset: only the first `count` are read
+  PointSpans(const Draw& d, const Triangle& t, const SpanSetup& s)
+      : dw(d), tri(t), su(s), planes(s.s, s.t), bits(d.bits), pitch(d.pitch), bytesPerPixel(d.bytesPerPixel) {}
+  void operator()(int64_t row, int64_t xl, int64_t xr) {
+    int64_t s, t;
+    affineStart(planes, static_cast<double>(xl), static_cast<double>(row), s, t);
+    const int32_t n = static_cast<int32_t>(xr - xl);
+    if (!KnownInside && !spanInside(su, s, t, n)) {
+      drawSpan<true, false, false>(dw, tri, su, static_cast<int32_t>(row), static_cast<int32_t>(xl),
+                                   static_cast<int32_t>(xr));
+      return;
+    }
+    spans[count++] = {bits + row * pitch + xl * bytesPerPixel, s, t, n};
+    if (count == kBatch) finish();
+  }
+  void finish() {
+    if (count > 0) su.pointSpan(dw.texture, su.inside, tri.diffuse, spans, count);
+    count = 0;
+  }
+};
+
+SpanFn spanKernel(bool textured, bool perspective, bool gouraud) {
   if (!textured) return gouraud ? &drawSpan<false, false, true> : &drawSpan<false, false, false>;
   if (perspective) return gouraud ? &drawSpan<true, true, true> : &drawSpan<true, true, false>;
   return gouraud ? &drawSpan<true, false, true> : &drawSpan<true, false, false>;
@@ -217,21 +308,16 @@ SpanFn spanKernel(const SpanSetup& su, bool textured, bool perspective, bool gou
 
 // The rows top .. bottom - 1 of a polygon, each cut to its edges' bounds and to left .. right - 1.
 struct Rows {
-  const Draw& dw;
-  const Triangle& tri;
-  const SpanSetup& su;
-  SpanFn span;
   int64_t top, bottom, left, right;
 };
 
-template <int NLeft, int NRight>
-void walkRows(const Rows& r, EdgeBound* lefts, EdgeBound* rights) {
+template <int NLeft, int NRight, class Sink>
+void walkRows(const Rows& r, Sink& sink, EdgeBound* lefts, EdgeBound* rights) {
   for (int64_t row = r.top; row < r.bottom; ++row) {
     int64_t xl = r.left, xr = r.right;
     for (int i = 0; i < NLeft; ++i) xl = std::max(xl, lefts[i].q);
     for (int i = 0; i < NRight; ++i) xr = std::min(xr, rights[i].q + 1);
-    if (xl < xr)
-      r.span(r.dw, r.tri, r.su, static_cast<int32_t>(row), static_cast<int32_t>(xl), static_cast<int32_t>(xr));
+    if (xl < xr) sink(row, xl, xr);
     for (int i = 0; i < NLeft; ++i) lefts[i].next();
     for (int i = 0; i < NRight; ++i) rights[i].next();
   }
@@ -246,7 +332,8 @@ struct EdgeLine {
 // The rows of a polygon with two edges on each side, in up to three bands, each bounded by one edge a
 // side: the polygon is convex, so within an edge's rows its bound is the larger (left) or smaller
 // (right) of the two, and at the corner they share both are the same.
-void walkBands(const Rows& r, const EdgeLine* lefts, const EdgeLine* rights) {
+template <class Sink>
+void walkBands(const Rows& r, Sink& sink, const EdgeLine* lefts, const EdgeLine* rights) {
   const EdgeLine& upperLeft = lefts[0].yTop <= lefts[1].yTop ? lefts[0] : lefts[1];
   const EdgeLine& lowerLeft = &upperLeft == &lefts[0] ? lefts[1] : lefts[0];
   const EdgeLine& upperRight = rights[0].yTop <= rights[1].yTop ? rights[0] : rights[1];
@@ -266,7 +353,7 @@ void walkBands(const Rows& r, const EdgeLine* lefts, const EdgeLine* rights) {
     Rows rows = r;
     rows.top = from;
     rows.bottom = to;
-    walkRows<1, 1>(rows, &left, &right);
+    walkRows<1, 1>(rows, sink, &left, &right);
   }
 }
 
@@ -347,9 +434,10 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     const double dx = (d1 * ey2 - d2 * ey1) * invArea, dy = (d2 * ex1 - d1 * ex2) * invArea;
     return Plane{a0 - dx * x0 - dy * y0, dx, dy};
   };
-  SpanSetup su{};
+  SpanSetup su;
   bool knownInside = false;
   const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
+  chooseKernels(dw, tint);
   su.write = dw.write[tint];
   if (dw.textured) {
     const TextureView& tv = dw.texture;
@@ -366,8 +454,6 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
       constexpr int64_t kPlainStep = int64_t{1} << 47;
       su.plainRuns = ds > -kPlainStep && ds < kPlainStep && dt > -kPlainStep && dt < kPlainStep;
       su.inside = affineSteps(ds, dt);
-      su.wrapped = affineSteps(floorMod(ds, tv.widthFixed), floorMod(dt, tv.heightFixed), tv.widthFixed,
-                               tv.heightFixed);
       // A bilinear sample also reads the texel after its own.
       const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
       su.reachW = tv.widthFixed - one;
@@ -394,16 +480,31 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   if (tri.gouraud)
     for (int c = 0; c < 4; ++c) su.color[c] = plane(va.c[c], vb.c[c], vc.c[c]);
 
-  const Rows rows{dw, tri, su, spanKernel(su, dw.textured, tri.perspective, tri.gouraud, knownInside), top, bottom, left, right};
-  switch (nLeft * 4 + nRight) {
-    case 1 * 4 + 1: walkRows<1, 1>(rows, lefts, rights); break;
-    case 1 * 4 + 2: walkRows<1, 2>(rows, lefts, rights); break;
-    case 2 * 4 + 1: walkRows<2, 1>(rows, lefts, rights); break;
-    case 2 * 4 + 2: walkBands(rows, leftLines, rightLines); break;
-    case 1 * 4 + 3: walkRows<1, 3>(rows, lefts, rights); break;
-    case 3 * 4 + 1: walkRows<3, 1>(rows, lefts, rights); break;
-    default: break;  // a convex polygon of at most four corners has no other split
+  const Rows rows{top, bottom, left, right};
+  auto walk = [&](auto& sink) {
+    switch (nLeft * 4 + nRight) {
+      case 1 * 4 + 1: walkRows<1, 1>(rows, sink, lefts, rights); break;
+      case 1 * 4 + 2: walkRows<1, 2>(rows, sink, lefts, rights); break;
+      case 2 * 4 + 1: walkRows<2, 1>(rows, sink, lefts, rights); break;
+      case 2 * 4 + 2: walkBands(rows, sink, leftLines, rightLines); break;
+      case 1 * 4 + 3: walkRows<1, 3>(rows, sink, lefts, rights); break;
+      case 3 * 4 + 1: walkRows<3, 1>(rows, sink, lefts, rights); break;
+      default: break;  // a convex polygon of at most four corners has no other split
+    }
+    sink.finish();
+  };
+  if (su.pointSpan != nullptr && dw.textured && !tri.perspective && !tri.gouraud) {
+    if (knownInside) {
+      PointSpans<true> sink{dw, tri, su};
+      walk(sink);
+    } else {
+      PointSpans<false> sink{dw, tri, su};
+      walk(sink);
+    }
+    return;
   }
+  SpanEach sink{dw, tri, su, spanKernel(dw.textured, tri.perspective, tri.gouraud)};
+  walk(sink);
 }
 
 void rasteriseTriangle(const Draw& dw, const Triangle& tri, const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -621,12 +722,6 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     return SurfaceResult::ok;
   dw.state = &state;
   dw.shade = shadeKernel(state.alphaSource);
-  for (Tint t : {Tint::none, Tint::alpha, Tint::full}) {
-    dw.write[static_cast<int>(t)] = writeKernel(*dw.target, state.blend, state.srcBlend, state.destBlend, t);
-    if (dw.textured)
-      dw.pointSpan[static_cast<int>(t)] =
-          pointSpanKernel(dw.texture, *dw.target, state.blend, state.srcBlend, state.destBlend, t);
-  }
 
   SurfaceLock lock;
   const SurfaceResult locked = target.lock(lock);

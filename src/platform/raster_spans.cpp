@@ -541,7 +541,7 @@ int vectorLanes = detectLanes();
 }  // namespace
 
 const FormatReader* formatReader(const PixelFormat& format) {
-  if (!readable(format)) return nullptr;
+  // A slot only ever holds a readable format, so a format found needs no check of its own.
   ++readerClock;
   ReaderSlot* victim = &readerSlots[0];
   for (ReaderSlot& slot : readerSlots) {
@@ -551,6 +551,7 @@ const FormatReader* formatReader(const PixelFormat& format) {
     }
     if (slot.lastUse < victim->lastUse) victim = &slot;
   }
+  if (!readable(format)) return nullptr;
   buildReader(*victim, format);
   victim->lastUse = readerClock;
   return victim->filled ? &victim->reader : nullptr;

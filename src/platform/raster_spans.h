@@ -90,11 +90,18 @@ using WriteFn = void (*)(uint8_t* dst, const uint32_t* src, int32_t n, const For
                          uint32_t diffuse);
 WriteFn writeKernel(const FormatReader& target, bool blend, BlendFactor src, BlendFactor dest, Tint tint);
 
-// Fetch and write in one pass, for a point-sampled affine span that reads inside the texture and is
-// not Gouraud-shaded: the texels from s, t (32.32) on by steps.ds, steps.dt a pixel, times `diffuse`
-// as the tint says, blended into n pixels from dst. Any n.
-using PointSpanFn = void (*)(uint8_t* dst, const TextureView& texture, int64_t s, int64_t t, const AffineSteps& steps,
-                             int32_t n, uint32_t diffuse);
+// Fetch and write in one pass, for point-sampled affine spans that read inside the texture and are
+// not Gouraud-shaded. A span: the texels from s, t (32.32) on by steps.ds, steps.dt a pixel, times
+// `diffuse` as the tint says, blended into n pixels (any n above 0) from dst. A polygon hands its
+// spans over in batches, so what they share is set up once a batch, not once a span; spans are on
+// rows of their own (no pixel in two of them), so their order does not matter.
+struct PointSpan {
+  uint8_t* dst;
+  int64_t s, t;
+  int32_t n;
+};
+using PointSpanFn = void (*)(const TextureView& texture, const AffineSteps& steps, uint32_t diffuse,
+                             const PointSpan* spans, int32_t count);
 // That kernel for a texture, target and blend, or null where there is none (one pixel at a time, a
 // format without vector kernels, a blend pair the device's modes do not use): then the fetch and
 // write steps draw the span.

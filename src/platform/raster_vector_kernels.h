@@ -321,46 +321,48 @@ TOVEK_VECTOR_TARGET inline void pointStep(const GatherSource& source, uint8_t* o
 }
 
 template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
-TOVEK_VECTOR_TARGET void pointSpanLanes(uint8_t* dst, const TextureView& tv, int64_t s, int64_t t,
-                                        const AffineSteps& st, int32_t n, uint32_t diffuse) {
+TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps& st, uint32_t diffuse,
+                                        const PointSpan* spans, int32_t count) {
   constexpr int kL = Ops::kLanes;
-  const Ops::R noWrap = Ops::zero();
-  Ops::R sA, sB, tA, tB;
-  startLanes<false>(s, st.laneS, noWrap, sA, sB);
-  startLanes<false>(t, st.laneT, noWrap, tA, tB);
+  // What every span of the batch shares: the lanes' offsets from a span's start, their step, the
+  // texture, the colour.
+  Ops::R offSA, offSB, offTA, offTB;
+  Ops::splitLanes(st.laneS, offSA, offSB);
+  Ops::splitLanes(st.laneT, offTA, offTB);
   const Ops::R stepS = Ops::set64(st.laneS[kL]), stepT = Ops::set64(st.laneT[kL]);
   const GatherSource source = gatherSource<Table16>(tv);
   const Fields dif = split(Ops::set32(diffuse));
-  if (n < kL) {
-    const Ops::M mask = Ops::firstLanes(n);
-    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
-    writePart<Target, S, D, T>(dst, texels, dif, mask);
-    return;
-  }
-  if (n % kL == 0) {
-    for (int32_t i = 0; i < n; i += kL) {
+  const uint64_t ds = static_cast<uint64_t>(st.ds), dt = static_cast<uint64_t>(st.dt);
+  for (int32_t k = 0; k < count; ++k) {
+    uint8_t* const dst = spans[k].dst;
+    const int32_t n = spans[k].n;
+    // Pixel k's coordinates start + lane[k], in the 64-bit arithmetic the steps sum in.
+    const Ops::R baseS = Ops::set64(spans[k].s), baseT = Ops::set64(spans[k].t);
+    Ops::R sA = Ops::add64(offSA, baseS), sB = Ops::add64(offSB, baseS);
+    Ops::R tA = Ops::add64(offTA, baseT), tB = Ops::add64(offTB, baseT);
+    if (n < kL) {
+      const Ops::M mask = Ops::firstLanes(n);
+      const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+      writePart<Target, S, D, T>(dst, texels, dif, mask);
+      continue;
+    }
+    // The last kL pixels are blended first, from the destination as it is before the span, and stored
+    // last: those they share with the loop's final step come out the same (the same texels over the
+    // same destination), and no step takes part of a register.
+    uint8_t* lastOut = dst + (n - kL) * Target::kBytes;
+    Fields last;
+    {
+      const uint64_t back = static_cast<uint64_t>(n - kL);
+      const Ops::R byS = Ops::set64(static_cast<int64_t>(back * ds)), byT = Ops::set64(static_cast<int64_t>(back * dt));
+      const Ops::R lsA = Ops::add64(sA, byS), lsB = Ops::add64(sB, byS), ltA = Ops::add64(tA, byT), ltB = Ops::add64(tB, byT);
+      const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
+      last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
+    }
+    for (int32_t i = 0; i < n - kL; i += kL) {
       pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
     }
-    return;
+    Target::store(lastOut, last);
   }
-  // The last kL pixels are blended first, from the destination as it is before the span, and stored
-  // last: those they share with the loop's final step come out the same (the same texels over the
-  // same destination), and no step takes part of a register.
-  uint8_t* lastOut = dst + (n - kL) * Target::kBytes;
-  Fields last;
-  {
-    // The lanes n - kL pixels on, in the 64-bit arithmetic the steps sum in.
-    const uint64_t back = static_cast<uint64_t>(n - kL);
-    const Ops::R byS = Ops::set64(static_cast<int64_t>(back * static_cast<uint64_t>(st.ds)));
-    const Ops::R byT = Ops::set64(static_cast<int64_t>(back * static_cast<uint64_t>(st.dt)));
-    const Ops::R lsA = Ops::add64(sA, byS), lsB = Ops::add64(sB, byS), ltA = Ops::add64(tA, byT), ltB = Ops::add64(tB, byT);
-    const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
-    last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
-  }
-  for (int32_t i = 0; i < n - kL; i += kL) {
-    pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
-  }
-  Target::store(lastOut, last);
 }
 
 template <class Target, Tint T, bool Table16, size_t... I>

@@ -565,6 +565,61 @@ TEST(RasterInvariants, EveryKernelWidthDrawsTheSamePixels) {
   platform::useVectorLanes(widest);
 }
 
+// Sprites as the engine draws them, large enough that a quad's spans come in more than one batch and
+// run past many registers: the texture mapped edge to edge (exactly 0..1, and the flats' inset
+// coordinates), turned by any angle and by quarter turns, zoomed 30 % to 300 %, point-sampled under
+// the blends that have one-pass kernels, white, alpha-only and full tints, partly outside the
+// viewport; every kernel width gives the one-pixel kernels' pixels.
+TEST(RasterInvariants, LargeSpritesDrawTheSamePixelsAtEveryKernelWidth) {
+  const std::pair<BlendFactor, BlendFactor> pairs[] = {
+      {BlendFactor::one, BlendFactor::zero},     {BlendFactor::srcAlpha, BlendFactor::invSrcAlpha},
+      {BlendFactor::srcAlpha, BlendFactor::one}, {BlendFactor::zero, BlendFactor::invSrcAlpha},
+      {BlendFactor::invDestColor, BlendFactor::zero}, {BlendFactor::destColor, BlendFactor::srcAlpha}};
+  const uint32_t diffuses[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0xC0FF8040u};
+  const int widest = platform::useVectorLanes(16);
+  for (const PixelFormat& f : {platform::kFormat565, platform::kFormatX8R8G8B8})
+    for (uint32_t seed = 21; seed <= 24; ++seed) {
+      auto drawSprites = [&] {
+        RandomScene scene(seed);
+        auto target = noiseTexture(scene.rng, 203, 157, f);
+        const PixelFormat& texFormat = seed % 2 ? platform::kFormatA8R8G8B8 : platform::kFormatA1R5G5B5;
+        auto tex = noiseTexture(scene.rng, 37 + int(seed % 3) * 27, 29 + int(seed % 2) * 35, texFormat, true);
+        const float iw = float(tex->width()), ih = float(tex->height());
+        for (int i = 0; i < 40; ++i) {
+          RasterState st = opaque();
+          st.viewport = platform::Rect{3, 2, 197, 151};
+          const auto& pair = pairs[scene.pick(6)];
+          st.blend = true;
+          st.srcBlend = pair.first;
+          st.destBlend = pair.second;
+          const float zoom = scene.uniform(0.3f, 3.0f), hw = iw * zoom / 2, hh = ih * zoom / 2;
+          const float cx = scene.uniform(-20, 223), cy = scene.uniform(-20, 177);
+          const float a = scene.pick(3) == 0 ? float(scene.pick(4)) * 1.5707963f : scene.uniform(0, 6.2831853f);
+          const bool inset = scene.pick(2) == 0;
+          const float u0 = inset ? 0.5f / (iw + 0.5f) : 0, u1 = inset ? (iw + 0.5f) / (iw + 0.5f) : 1;
+          const float v0 = inset ? 0.5f / (ih + 0.5f) : 0, v1 = inset ? (ih + 0.5f) / (ih + 0.5f) : 1;
+          const uint32_t diffuse = diffuses[scene.pick(3)];
+          const float c = std::cos(a), s = std::sin(a);
+          auto corner = [&](float dx, float dy, float u, float v) {
+            return vertex(cx + dx * c - dy * s, cy + dx * s + dy * c, u, v, diffuse);
+          };
+          const Quad q = {corner(-hw, hh, u0, v1), corner(-hw, -hh, u0, v0), corner(hw, hh, u1, v1),
+                          corner(hw, -hh, u1, v0)};
+          EXPECT_EQ(draw(*target, st, tex.get(), q), SurfaceResult::ok);
+        }
+        return target;
+      };
+      platform::useVectorLanes(1);
+      auto single = drawSprites();
+      for (int lanes : {8, 16}) {
+        platform::useVectorLanes(lanes);
+        EXPECT_TRUE(probe::sameContents(*single, *drawSprites()))
+            << lanes << " lanes, seed " << seed << ", " << f.bytesPerPixel * 8 << " bits";
+      }
+    }
+  platform::useVectorLanes(widest);
+}
+
 // The flats' index list draws a quad as one polygon where its two triangles share one texture plane;
 // either way the pixels are those of the two triangles drawn one by one. Trapezoids (two planes),
 // exact parallelograms (one plane) and shapes that are not convex.
