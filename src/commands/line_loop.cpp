@@ -31,8 +31,9 @@ inline int32_t Moved(int32_t v) {
   return v;
 }
 
-// Whether the table held the commands run in place when a run last found it changed.
-bool inPlace = false;
+// The place table of the runs (see Loop), chosen by the first run after a run that is not nested
+// found the table changed; null until then.
+const void* const* chosenPlaces = nullptr;
 
 // The budget of a run inside the loop, kept as the place in the body where it would run out if
 // the lines ran straight on; a straight line then costs no budget test of its own, only the test
@@ -111,11 +112,11 @@ static_assert([] {
 // common head: the table of the commands run in place, or one that sends every opcode to the
 // call through CommandTable. Label addresses are a GCC and Clang extension; the engine builds
 // with those two only.
-int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines, bool runInPlace) {
+int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines) {
   static_assert(kInPlaceOpcodes < static_cast<size_t>(kCommandCount));
   static const void* inPlaceTable[kInPlaceOpcodes];
   static const void* callTable[kInPlaceOpcodes];
-  if (inPlaceTable[0] == nullptr) [[unlikely]] {
+  if (chosenPlaces == nullptr) [[unlikely]] {
     using namespace Cmd::Line;
     for (size_t op = 0; op < kInPlaceOpcodes; ++op) {
       inPlaceTable[op] = &&call;
@@ -138,9 +139,10 @@ int32_t Loop(int32_t n, ObjectRecord& self, const ScriptLine* lines, bool runInP
     inPlaceTable[kJump] = &&jump;
     inPlaceTable[kEnd] = &&end;
     inPlaceTable[kCallEvent] = &&callEvent;
-    inPlaceTable[0] = &&stay;  // last: it marks the table built
+    inPlaceTable[0] = &&stay;
+    chosenPlaces = TableHoldsInPlace() ? inPlaceTable : callTable;
   }
-  const void* const* const places = runInPlace ? inPlaceTable : callTable;
+  const void* const* const places = chosenPlaces;
 
   // Where each call run in place comes back to: the calling program and its line.
   struct Return {
@@ -301,6 +303,13 @@ ended:
 #undef TOVEK_LINE
 }
 
+// The lines of a run whose index, record and depth are set. A run that is not nested decides for
+// itself and the runs inside it whether the table still holds the commands run in place.
+inline void RunCounted(int32_t n, ObjectRecord& self, const EventEntry& holder) {
+  if (callDepth == 1 && CommandTable.TakeChanged()) chosenPlaces = nullptr;
+  self.pc = Loop(n, self, holder.body.program.lines);
+}
+
 }  // namespace
 
 bool TableHoldsInPlace() {
@@ -310,7 +319,9 @@ bool TableHoldsInPlace() {
   return true;
 }
 
-void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
+// Kept out of the program runner below, so that its own runs, the common ones, save no registers
+// for the nested case.
+[[gnu::noinline]] void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   if (callDepth > kMaxCallDepth) {
     // Calls nested past the limit: the whole run ends for this frame.
     linesLeft = 0;
@@ -324,10 +335,7 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
   runIndex = n;
   runRecord = &self;
   ++callDepth;
-  // A run that is not nested decides for itself and the runs inside it whether the table still
-  // holds the commands run in place.
-  if (callDepth == 1 && CommandTable.TakeChanged()) inPlace = TableHoldsInPlace();
-  self.pc = Loop(n, self, holder.body.program.lines, inPlace);
+  RunCounted(n, self, holder);
   runIndex = outerIndex;
   runRecord = outerRecord;
   --callDepth;
@@ -335,8 +343,19 @@ void RunLines(int32_t n, ObjectRecord& self, const EventEntry& holder) {
 
 void Connect() {
   Dispatch::SetIfEmpty(Event::programRunner.run, +[](int32_t n, ObjectRecord& self, const EventEntry& holder) {
-    BeginRun();
-    RunLines(n, self, holder);
+    // A run inside another shares its budget and gives its index and record back to it.
+    if (callDepth != 0) return RunLines(n, self, holder);
+    // A run of its own, as nearly every run is: the whole budget, no depth to test, and no run
+    // in progress after it, so nothing to keep for afterwards.
+    linesLeft = kMaxLinesPerRun;
+    runIndex = n;
+    runRecord = &self;
+    callDepth = 1;
+    RunCounted(n, self, holder);
+    const CurrentRun none{};
+    runIndex = none.runIndex;
+    runRecord = none.runRecord;
+    callDepth = none.callDepth;
   });
 }
 

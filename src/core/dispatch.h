@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
+struct EventEntry;
+
 namespace Event {
 struct Emitter;
 struct Particle;
@@ -22,6 +24,8 @@ namespace Dispatch {
 inline void NoOp(int32_t /*eventIndex*/) {}
 inline void NoOp(int32_t /*eventIndex*/, int32_t /*a1*/, int32_t /*a2*/, int32_t /*a3*/,
                  int32_t /*a4*/) {}
+// The form of the motion modes: event index and its entry.
+inline void NoOp(int32_t /*eventIndex*/, EventEntry& /*entry*/) {}
 // The form of the tile-map draw modes: event index and the eight words of the map's view.
 inline void NoOp(int32_t /*eventIndex*/, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                  int32_t) {}

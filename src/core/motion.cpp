@@ -32,10 +32,10 @@ std::array<MotionFn, kMotionModeCount> MotionTable = kModes;
 void BuildMotionTable() { MotionTable = kModes; }
 
 void RunMotion(int32_t n) {
-  const ObjectRecord* r = Obj(n);
-  if (r == nullptr) return;
-  const uint32_t mode = static_cast<uint32_t>(r->motionMode);
-  if (mode < static_cast<uint32_t>(kMotionModeCount)) MotionTable[mode](n);
+  EventEntry* e = At(n);
+  if (e == nullptr) return;
+  const uint32_t mode = static_cast<uint32_t>(e->body.obj.motionMode);
+  if (mode < static_cast<uint32_t>(kMotionModeCount)) MotionTable[mode](n, *e);
 }
 
 }  // namespace Event
@@ -54,52 +54,59 @@ void ApplyVelocity(ObjectRecord& r) {
   r.cZnpos += r.cZadd;
 }
 
+// The program run of an event whose record needs no reset (any more).
 template <bool move>
-void Run(int32_t n) {
-  EventEntry* e = Event::At(n);
-  if (e == nullptr) return;
-  ObjectRecord& r = e->body.obj;
-  // The program is taken once: a command that changes programEvent takes effect next frame.
-  const EventEntry* program = Event::At(r.programEvent);
-  if (program == nullptr) return;
-  if (r.cScrCnt == 0) Event::ResetRecord(r);
-  if (move && e->EventState == Event::State::Active) ApplyVelocity(r);
-  if (Event::programRunner.run != nullptr) Event::programRunner.run(n, r, *program);
+void RunProgramLines(int32_t n, EventEntry& e, const EventEntry& program) {
+  ObjectRecord& r = e.body.obj;
+  if (move && e.EventState == Event::State::Active) ApplyVelocity(r);
+  if (Event::programRunner.run != nullptr) Event::programRunner.run(n, r, program);
   // Read after the run: a program that stops its own event does not count this frame.
-  if (e->EventState == Event::State::Active) r.cScrCnt = Num::WrapAdd(r.cScrCnt, 1);
+  if (e.EventState == Event::State::Active) r.cScrCnt = Num::WrapAdd(r.cScrCnt, 1);
+}
+
+// An event's first frame (cScrCnt 0) resets its record before the run. Kept apart from the other
+// frames, so that those keep nothing but the entry in saved registers around the runner's call.
+template <bool move>
+[[gnu::noinline]] void ResetAndRun(int32_t n, EventEntry& e, const EventEntry& program) {
+  Event::ResetRecord(e.body.obj);
+  RunProgramLines<move>(n, e, program);
+}
+
+template <bool move>
+void Run(int32_t n, EventEntry& e) {
+  // The program is taken once: a command that changes programEvent takes effect next frame.
+  const EventEntry* program = Event::At(e.body.obj.programEvent);
+  if (program == nullptr) return;
+  if (e.body.obj.cScrCnt == 0) return ResetAndRun<move>(n, e, *program);
+  RunProgramLines<move>(n, e, *program);
 }
 
 // Modes 6 and 8: move, then one forward step of the animation.
 template <bool once>
-void Animate(int32_t n) {
-  EventEntry* e = Event::At(n);
-  if (e == nullptr) return;
-  ObjectRecord& r = e->body.obj;
+void Animate(EventEntry& e) {
+  ObjectRecord& r = e.body.obj;
   if (r.animDef == 0) return;
   if (r.cScrCnt == 0) {
     Event::ResetRecord(r);
     r.cAnmCnt = r.cAnimSp;
   }
-  if (e->EventState == Event::State::Stopped) return;
+  if (e.EventState == Event::State::Stopped) return;
   ApplyVelocity(r);
-  if (Anim::StepLoop(r) == 0 && once) e->EventState = Event::State::Stopped;
+  if (Anim::StepLoop(r) == 0 && once) e.EventState = Event::State::Stopped;
 }
 
 }  // namespace
 
-void RunProgram(int32_t n) { Run<true>(n); }
+void RunProgram(int32_t n, EventEntry& e) { Run<true>(n, e); }
 
-void RunProgramStill(int32_t n) { Run<false>(n); }
+void RunProgramStill(int32_t n, EventEntry& e) { Run<false>(n, e); }
 
-void ResetOnly(int32_t n) {
-  ObjectRecord* r = Event::Obj(n);
-  if (r != nullptr && r->cScrCnt == 0) Event::ResetRecord(*r);
+void ResetOnly(int32_t, EventEntry& e) {
+  if (e.body.obj.cScrCnt == 0) Event::ResetRecord(e.body.obj);
 }
 
-void FollowMouse(int32_t n) {
-  EventEntry* e = Event::At(n);
-  if (e == nullptr) return;
-  ObjectRecord& r = e->body.obj;
+void FollowMouse(int32_t, EventEntry& e) {
+  ObjectRecord& r = e.body.obj;
   if (r.cScrCnt == 0) {
     Event::ResetRecord(r);
     // Start at the event's initial point: the hook places the system cursor there and tells an
@@ -109,23 +116,21 @@ void FollowMouse(int32_t n) {
   r.cScrCnt = 1;
   r.cXnpos = static_cast<float>(Engine::sMse_X);
   r.cYnpos = static_cast<float>(Engine::sMse_Y);
-  if (r.animDef != 0 && e->EventState != Event::State::Stopped) Anim::StepLoop(r);
+  if (r.animDef != 0 && e.EventState != Event::State::Stopped) Anim::StepLoop(r);
 }
 
-void AnimateOnce(int32_t n) { Animate<true>(n); }
+void AnimateOnce(int32_t, EventEntry& e) { Animate<true>(e); }
 
-void AnimateLoop(int32_t n) { Animate<false>(n); }
+void AnimateLoop(int32_t, EventEntry& e) { Animate<false>(e); }
 
-void AttachToParent(int32_t n) {
-  EventEntry* e = Event::At(n);
-  if (e == nullptr) return;
-  ObjectRecord& r = e->body.obj;
+void AttachToParent(int32_t n, EventEntry& e) {
+  ObjectRecord& r = e.body.obj;
   if (r.cParent == 0) return;
   if (r.cScrCnt == 0) Event::ResetRecord(r);
   const EventEntry* parent = Event::At(int64_t{n} + r.cParent);
   if (parent == nullptr) {
     // A parent outside the table never shows a frame.
-    e->EventState = Event::State::Stopped;
+    e.EventState = Event::State::Stopped;
     return;
   }
   const ObjectRecord& p = parent->body.obj;
@@ -134,7 +139,7 @@ void AttachToParent(int32_t n) {
   r.cXpos = static_cast<float>(r.cInitX) + p.cXpos;
   r.cYpos = static_cast<float>(r.cInitY) + p.cYpos;
   const bool shown = parent->EventState == Event::State::Active && r.attachFrame == p.cNowFrm;
-  e->EventState = shown ? Event::State::Active : Event::State::Stopped;
+  e.EventState = shown ? Event::State::Active : Event::State::Stopped;
 }
 
 }  // namespace Motion

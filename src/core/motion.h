@@ -13,7 +13,8 @@
 
 namespace Event {
 
-using MotionFn = void (*)(int32_t n);
+// A mode runs for event n, whose entry e the caller has found in the table already.
+using MotionFn = void (*)(int32_t n, EventEntry& e);
 
 inline constexpr int32_t kMotionModeCount = 11;
 
@@ -38,13 +39,13 @@ void RunMotion(int32_t n);
 
 namespace Motion {
 
-void ResetOnly(int32_t n);        // 0
-void RunProgram(int32_t n);       // 1: the program runner with velocity integration
-void FollowMouse(int32_t n);      // 2
-void RunProgramStill(int32_t n);  // 3: the program runner without velocity integration
-void AnimateOnce(int32_t n);      // 6
-void AnimateLoop(int32_t n);      // 8
-void AttachToParent(int32_t n);   // 10
+void ResetOnly(int32_t n, EventEntry& e);        // 0
+void RunProgram(int32_t n, EventEntry& e);       // 1: the program runner with velocity integration
+void FollowMouse(int32_t n, EventEntry& e);      // 2
+void RunProgramStill(int32_t n, EventEntry& e);  // 3: the program runner without velocity integration
+void AnimateOnce(int32_t n, EventEntry& e);      // 6
+void AnimateLoop(int32_t n, EventEntry& e);      // 8
+void AttachToParent(int32_t n, EventEntry& e);   // 10
 // 4, 5, 7 and 9 are the paused forms of 1, 3, 6 and 8: Dispatch::NoOp.
 
 }  // namespace Motion

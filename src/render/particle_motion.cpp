@@ -239,7 +239,7 @@ void MoveScript(Emitter* /*b*/, Event::Particle* p) {
   s.cXnpos = s.cXpos = p->x;
   s.cYnpos = s.cYpos = p->y;
   s.cRetVal = s.attachFrame = s.cHitDir = s.cHitEvt = 0;
-  Motion::RunProgram(Event::ScratchIndex());
+  Motion::RunProgram(Event::ScratchIndex(), *se);
   p->direction = static_cast<float>(s.cMAngle);
   p->speed = s.cMSpeed;
   p->vx = s.cXadd;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "commands/arithmetic.h"
 #include "commands/line_loop.h"
 #include "core/random.h"
 #include "support/script_fixture.h"
@@ -393,6 +394,31 @@ TEST_F(LineCommandsTest, TheGameTableRunsTheCommandsInPlaceAndAnotherCommandInTh
   EXPECT_EQ(Trace(), std::vector<int32_t>{11});
   EXPECT_EQ(R(1).i[0], 5);
   EXPECT_EQ(R(1).pc, Script::kEndRun + 1);
+}
+
+// The program runner's own runs (not nested) look at the table afresh each time: a slot changed
+// between frames is called the next frame, and put back it runs in place again. After such a run
+// no run is in progress, and what it left of its budget stays for the caller to read.
+TEST_F(LineCommandsTest, TheProgramRunnerTakesEachFramesTableAndLeavesNoRunInProgress) {
+  Sprite(1, 4);
+  Line(4, 0, Cmd::Line::kAddVar, kI0, 0, 100);
+  Line(4, 1, kEnd);
+  const auto frame = [](int32_t wantI0, size_t wantMarks) {
+    Event::RunMotion(1);
+    EXPECT_EQ(R(1).i[0], wantI0);
+    EXPECT_EQ(Trace().size(), wantMarks);
+    EXPECT_EQ(R(1).pc, Script::kEndRun + 1);
+    EXPECT_EQ(Script::linesLeft, Script::kMaxLinesPerRun - 2);
+    EXPECT_EQ(Script::callDepth, 0);
+    EXPECT_EQ(Script::runIndex, -1);
+    EXPECT_EQ(Script::runRecord, nullptr);
+  };
+  frame(1, 0);
+  Script::CommandTable[Cmd::Line::kAddVar] = Mark;
+  frame(1, 1);
+  EXPECT_EQ(Trace(), std::vector<int32_t>{kI0});
+  Script::CommandTable[Cmd::Line::kAddVar] = Cmd::AddVar;
+  frame(2, 1);
 }
 
 TEST_F(LineCommandsTest, RandomProgramsLeaveEveryByteAsTheCommandsBeforeLeftIt) {

@@ -75,7 +75,7 @@ class MediaCommands : public ScriptTest {
     }
     Line(kHolder, static_cast<int32_t>(lines.size()), kEnd);
     FreshRunBudget();
-    Motion::RunProgramStill(1);
+    Motion::RunProgramStill(1, E(1));
     elMedia::Streams().service();
   }
   static const elMedia::MediaPlayerSlot& Player() { return *elMedia::SlotAt(0); }

@@ -210,7 +210,7 @@ TEST_F(ScriptTest, ProgramOutsideTheTableDoesNothing) {
 TEST_F(ScriptTest, ScratchEventRunsAProgram) {
   Sprite(8, 2);
   Line(2, 0, kMark, 0);
-  Motion::RunProgram(Event::ScratchIndex());
+  Motion::RunProgram(Event::ScratchIndex(), E(Event::ScratchIndex()));
   EXPECT_EQ(Trace(), std::vector<int32_t>{0});
 }
 
