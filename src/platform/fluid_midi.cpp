@@ -73,6 +73,8 @@ bool FluidMidi::open() {
   fluid_settings_setint(settings_, "synth.reverb.active", 1);
   fluid_settings_setint(settings_, "synth.chorus.active", 0);
   fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+  // Samples stay pageable: locking them in memory costs every start a pass over them and buys nothing.
+  fluid_settings_setint(settings_, "synth.lock-memory", 0);
   fluid_settings_setint(settings_, "synth.cpu-cores", 1);
   fluid_settings_setstr(settings_, "player.timing-source", "sample");
   synth_ = new_fluid_synth(settings_);
