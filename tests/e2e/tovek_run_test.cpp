@@ -241,18 +241,11 @@ class TovekRun : public ::testing::Test {
     for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
     std::vector<std::string> args{kTovek};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    const pid_t pid = childproc::Start(args, env, dir.string(), (dir / "out.txt").string());
-    if (pid < 0) {
-      ADD_FAILURE() << "cannot start " << kTovek;
-      return -1;
-    }
-    const std::optional<int> status = childproc::WaitUntil(pid, childproc::Clock::now() + kTimeLimit);
-    if (!status) {
-      childproc::Kill(pid);
-      ADD_FAILURE() << "tovek did not end within the time limit and was killed\n" << Output();
-      return -1;
-    }
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    std::string problem;
+    const int code = childproc::RunToEnd(args, env, dir.string(), (dir / "out.txt").string(),
+                                         childproc::Clock::now() + kTimeLimit, &problem);
+    if (!problem.empty()) ADD_FAILURE() << problem << "\n" << Output();
+    return code;
   }
   // Writes the input script and names it for the run.
   std::pair<std::string, std::string> Script(const std::string& text) {

@@ -202,18 +202,11 @@ class TovekSound : public ::testing::Test {
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=" + Capture().string());
     const std::vector<std::string> args{kTovek, "--game", "game", "-wm", "window"};
-    const pid_t pid = childproc::Start(args, env, dir.string(), (dir / "out.txt").string());
-    if (pid < 0) {
-      ADD_FAILURE() << "cannot start " << kTovek;
-      return -1;
-    }
-    const std::optional<int> status = childproc::WaitUntil(pid, childproc::Clock::now() + kTimeLimit);
-    if (!status) {
-      childproc::Kill(pid);
-      ADD_FAILURE() << "tovek did not end within the time limit and was killed\n" << Output();
-      return -1;
-    }
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    std::string problem;
+    const int code = childproc::RunToEnd(args, env, dir.string(), (dir / "out.txt").string(),
+                                         childproc::Clock::now() + kTimeLimit, &problem);
+    if (!problem.empty()) ADD_FAILURE() << problem << "\n" << Output();
+    return code;
   }
 
   fs::path Capture() const { return dir / "capture.raw"; }

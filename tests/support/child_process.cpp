@@ -79,6 +79,22 @@ void Kill(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
+             const std::string& output, Clock::time_point deadline, std::string* problem) {
+  const pid_t pid = Start(args, env, folder, output);
+  if (pid < 0) {
+    *problem = "cannot start " + args.front();
+    return -1;
+  }
+  const std::optional<int> status = WaitUntil(pid, deadline);
+  if (!status) {
+    Kill(pid);
+    *problem = args.front() + " did not end within the time limit and was killed";
+    return -1;
+  }
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});

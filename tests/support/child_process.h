@@ -34,6 +34,12 @@ std::optional<int> WaitUntil(pid_t pid, Clock::time_point deadline);
 // Ends a child that still runs (SIGKILL) and collects it.
 void Kill(pid_t pid);
 
+// Starts the child as Start does and waits for it until the deadline: its exit code; -1 when it did
+// not exit normally, could not be started or still ran at the deadline (then it is killed), and for
+// those last two *problem says which.
+int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
+             const std::string& output, Clock::time_point deadline, std::string* problem);
+
 // A file's whole text; empty when it cannot be read.
 std::string ReadText(const std::string& path);
 
