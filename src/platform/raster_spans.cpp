@@ -62,6 +62,45 @@ constexpr int kReaderSlots = 5;
 ReaderSlot readerSlots[kReaderSlots];
 uint64_t readerClock = 0;
 
+// The channel of field value v as (v * mul + add) >> post in 16 bits, found where there is such a
+// mul and add: for each candidate mul, every v bounds add to an interval; their intersection is the
+// choice.
+bool fieldMathFor(const FormatReader& r, int c, int post, uint16_t& mul, uint16_t& add) {
+  const uint32_t m = r.format.max[c];
+  if (m == 0) {  // no field: the channel is a constant (255 for alpha, 0 for a colour)
+    mul = 0;
+    add = static_cast<uint16_t>(uint32_t{r.expand[c][0]} << post);
+    return (uint32_t{r.expand[c][0]} << post) < 65536;
+  }
+  const uint32_t guess = (255u << post) / m;
+  for (uint32_t k = guess > 0 ? guess - 1 : 0; k <= guess + 2; ++k) {
+    int64_t low = 0, high = (int64_t{1} << post) - 1;
+    for (uint32_t v = 0; v <= m && low <= high; ++v) {
+      const int64_t want = r.expand[c][v], product = int64_t{v} * k;
+      low = std::max(low, (want << post) - product);
+      high = std::min(high, ((want + 1) << post) - 1 - product);
+    }
+    if (low <= high && int64_t{m} * k + low < 65536) {
+      mul = static_cast<uint16_t>(k);
+      add = static_cast<uint16_t>(low);
+      return true;
+    }
+  }
+  return false;
+}
+
+// One shift after the multiply-add for all four channels (the vector kernels shift both fields of a
+// register at once): the largest that works for every channel.
+FormatReader::FieldMath fieldMath(const FormatReader& r) {
+  FormatReader::FieldMath math;
+  for (int post = 8; post >= 0 && !math.exact; --post) {
+    math.exact = true;
+    math.post = static_cast<uint8_t>(post);
+    for (int c = 0; c < 4 && math.exact; ++c) math.exact = fieldMathFor(r, c, post, math.mul[c], math.add[c]);
+  }
+  return math;
+}
+
 void buildReader(ReaderSlot& slot, const PixelFormat& f) {
   FormatReader& r = slot.reader;
   r.format = f;
@@ -69,6 +108,7 @@ void buildReader(ReaderSlot& slot, const PixelFormat& f) {
     for (uint32_t v = 0; v < 256; ++v)
       r.expand[c][v] = static_cast<uint8_t>(v <= f.max[c] ? fieldToChannel(f, c, v << f.shift[c]) : 0);
   r.argb16 = nullptr;
+  r.math = f.bytesPerPixel == 2 ? fieldMath(r) : FormatReader::FieldMath{};
   if (f.bytesPerPixel == 2) {
     if (!slot.table) slot.table.reset(new (std::nothrow) uint32_t[65536]);
     if (slot.table) {
@@ -383,6 +423,22 @@ struct Ops {
     return _mm256_slli_epi32(a, K);
   }
   TOVEK_VECTOR_TARGET static R srlv32(R a, R k) { return _mm256_srlv_epi32(a, k); }
+  // Two fields of the 16-bit values in the low halves of the lanes (the high halves ignored): the
+  // value shifted right by `low` in the low half of each lane, by `high` in the high half, both still
+  // to be masked.
+  struct Shifts {
+    __m128i low, high;
+  };
+  TOVEK_VECTOR_TARGET static Shifts fieldShifts(uint32_t low, uint32_t high) {
+    return {_mm_cvtsi32_si128(static_cast<int>(low)), _mm_cvtsi32_si128(static_cast<int>(high))};
+  }
+  TOVEK_VECTOR_TARGET static R fieldPair(R raw, Shifts k) {
+    const R v = _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
+    return _mm256_or_si256(_mm256_srl_epi32(v, k.low), _mm256_slli_epi32(_mm256_srl_epi32(v, k.high), 16));
+  }
+  using Count = __m128i;
+  TOVEK_VECTOR_TARGET static Count count(uint32_t k) { return _mm_cvtsi32_si128(static_cast<int>(k)); }
+  TOVEK_VECTOR_TARGET static R srl16(R a, Count k) { return _mm256_srl_epi16(a, k); }
   TOVEK_VECTOR_TARGET static R add16(R a, R b) { return _mm256_add_epi16(a, b); }
   TOVEK_VECTOR_TARGET static R sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   TOVEK_VECTOR_TARGET static R mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
@@ -481,6 +537,18 @@ struct Ops {
     return _mm512_maskz_slli_epi32(0xFFFF, a, K);
   }
   TOVEK_VECTOR_TARGET static R srlv32(R a, R k) { return _mm512_maskz_srlv_epi32(0xFFFF, a, k); }
+  // As in the AVX2 Ops: the low half of each lane copied into both halves, each shifted by its own count.
+  using Shifts = R;
+  TOVEK_VECTOR_TARGET static Shifts fieldShifts(uint32_t low, uint32_t high) { return set32(low | high << 16); }
+  TOVEK_VECTOR_TARGET static R fieldPair(R raw, Shifts k) {
+    const int64_t lowHalves = 0x0504050401000100, highHalves = 0x0D0C0D0C09080908;
+    const R both = _mm512_shuffle_epi8(raw, _mm512_set_epi64(highHalves, lowHalves, highHalves, lowHalves, highHalves,
+                                                             lowHalves, highHalves, lowHalves));
+    return _mm512_srlv_epi16(both, k);
+  }
+  using Count = __m128i;
+  TOVEK_VECTOR_TARGET static Count count(uint32_t k) { return _mm_cvtsi32_si128(static_cast<int>(k)); }
+  TOVEK_VECTOR_TARGET static R srl16(R a, Count k) { return _mm512_srl_epi16(a, k); }
   TOVEK_VECTOR_TARGET static R add16(R a, R b) { return _mm512_add_epi16(a, b); }
   TOVEK_VECTOR_TARGET static R sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
   TOVEK_VECTOR_TARGET static R mullo16(R a, R b) { return _mm512_mullo_epi16(a, b); }
@@ -568,7 +636,7 @@ FetchKernels fetchKernels(const TextureView& texture, TextureFilter filter) {
   else
     k = point ? kernelsFor<Decode32, TextureFilter::point>() : kernelsFor<Decode32, TextureFilter::linear>();
 #if defined(__x86_64__)
-  if (vectorLanes > 1 && (table16 || texture.reader->argbLayout)) {
+  if (vectorLanes > 1 && (table16 ? texture.reader->math.exact : texture.reader->argbLayout)) {
     const auto& byFilter = (vectorLanes == 16 ? avx512::kFetchLanes : avx2::kFetchLanes)[table16 ? 1 : 0][point ? 0 : 1];
     k.inside = byFilter[0];
     k.wrapped = byFilter[1];
@@ -607,7 +675,8 @@ PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& targ
   }
   const bool table16 = texture.reader->format.bytesPerPixel == 2;
   const int layout = sameFormat(target.format, kFormat565) ? 0 : sameFormat(target.format, kFormatX8R8G8B8) ? 1 : -1;
-  if (vectorLanes == 1 || layout < 0 || !(table16 || texture.reader->argbLayout)) return nullptr;
+  if (vectorLanes == 1 || layout < 0 || !(table16 ? texture.reader->math.exact : texture.reader->argbLayout))
+    return nullptr;
   for (size_t pair = 0; pair < kOnePassPairCount; ++pair) {
     if (kOnePassPairs[pair].src != src || kOnePassPairs[pair].dest != dest) continue;
     const auto* byTexture = (vectorLanes == 16 ? avx512::kPointSpanLanes : avx2::kPointSpanLanes)[layout][static_cast<int>(tint)];

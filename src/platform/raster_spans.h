@@ -20,6 +20,14 @@ struct FormatReader {
   PixelFormat format;
   uint8_t expand[4][256];
   const uint32_t* argb16 = nullptr;  // 65536 entries; null for 32-bit formats
+  // 16-bit formats, where `exact`: channel c of a pixel is ((field * mul[c] + add[c]) >> post) in 16-bit
+  // arithmetic, for every field value (checked when the reader is made), so that the vector kernels
+  // decode texels by arithmetic instead of reading the table.
+  struct FieldMath {
+    bool exact = false;
+    uint8_t post = 0;
+    uint16_t mul[4] = {}, add[4] = {};
+  } math;
   bool argbLayout = false;           // 32 bits with red, green, blue (and alpha when present) at 16, 8, 0, 24
 };
 

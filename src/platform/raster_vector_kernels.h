@@ -191,18 +191,44 @@ TOVEK_VECTOR_TARGET inline void stepLanes(Ops::R& lanes, Ops::R step, Ops::R siz
 
 // What the gathers read, in locals: the stores into the chunk may alias anything under
 // -fno-strict-aliasing, and would otherwise make every step read the texture's fields again.
+// 16-bit textures: the format's FieldMath for the field pairs red and blue, alpha and green.
+struct FieldDecode {
+  Ops::Shifts rbShift, gaShift;
+  Ops::R rbMask, gaMask, rbMul, gaMul, rbAdd, gaAdd;
+  Ops::Count post;
+};
+
 struct GatherSource {
   const int* bits;
-  const int* table;  // 16-bit textures: the format's ARGB table
-  Ops::R pitch;      // in pixels
+  Ops::R pitch;  // in pixels
   Ops::R alphaOr;
+  FieldDecode decode;
 };
+
+// A register of two 16-bit values per lane, `high` above `low`.
+TOVEK_VECTOR_TARGET inline Ops::R pairOf(uint32_t high, uint32_t low) { return Ops::set32(high << 16 | low); }
 
 template <bool Table16>
 TOVEK_VECTOR_TARGET inline GatherSource gatherSource(const TextureView& tv) {
   const int32_t pitch = static_cast<int32_t>(tv.pitch) / (Table16 ? 2 : 4);
-  return {reinterpret_cast<const int*>(tv.bits), reinterpret_cast<const int*>(tv.reader->argb16),
-          Ops::set32(static_cast<uint32_t>(pitch)), Ops::set32(tv.alphaOr)};
+  GatherSource g{reinterpret_cast<const int*>(tv.bits), Ops::set32(static_cast<uint32_t>(pitch)),
+                 Ops::set32(tv.alphaOr), {}};
+  if constexpr (Table16) {
+    const PixelFormat& f = tv.reader->format;
+    const FormatReader::FieldMath& m = tv.reader->math;
+    g.decode = {Ops::fieldShifts(f.shift[kBlue], f.shift[kRed]), Ops::fieldShifts(f.shift[kGreen], f.shift[kAlpha]),
+                pairOf(f.max[kRed], f.max[kBlue]),       pairOf(f.max[kAlpha], f.max[kGreen]),
+                pairOf(m.mul[kRed], m.mul[kBlue]),       pairOf(m.mul[kAlpha], m.mul[kGreen]),
+                pairOf(m.add[kRed], m.add[kBlue]),       pairOf(m.add[kAlpha], m.add[kGreen]),
+                Ops::count(m.post)};
+  }
+  return g;
+}
+
+// One pair of fields of 16-bit texels (in the low halves of the lanes) as 8-bit channels.
+TOVEK_VECTOR_TARGET inline Ops::R decodePair(Ops::R raw, Ops::Shifts shift, Ops::R mask, Ops::R mul, Ops::R add,
+                                             Ops::Count post) {
+  return Ops::srl16(Ops::add16(Ops::mullo16(Ops::and_(Ops::fieldPair(raw, shift), mask), mul), add), post);
 }
 
 // The texels at the given offsets (in pixels) from the texture's start, as ARGB.
@@ -212,8 +238,11 @@ TOVEK_VECTOR_TARGET inline Ops::R texelsAt(const GatherSource& g, Ops::R index, 
     // Whole aligned 32-bit words (never past a row's end: pitches are multiples of 4), then the half.
     const Ops::R words = Ops::gather32(g.bits, Ops::srl32<1>(index), mask);
     const Ops::R half = Ops::sll32<4>(Ops::and_(index, Ops::set32(1)));
-    const Ops::R raw = Ops::and_(Ops::srlv32(words, half), Ops::set32(0xFFFF));
-    return Ops::gather32(g.table, raw, mask);
+    const Ops::R raw = Ops::srlv32(words, half);
+    const FieldDecode& d = g.decode;
+    const Ops::R rb = decodePair(raw, d.rbShift, d.rbMask, d.rbMul, d.rbAdd, d.post);
+    const Ops::R ga = decodePair(raw, d.gaShift, d.gaMask, d.gaMul, d.gaAdd, d.post);
+    return Ops::or_(rb, Ops::sll32<8>(ga));
   } else {
     return Ops::or_(Ops::gather32(g.bits, index, mask), g.alphaOr);
   }

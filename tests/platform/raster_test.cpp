@@ -565,6 +565,35 @@ TEST(RasterInvariants, EveryKernelWidthDrawsTheSamePixels) {
   platform::useVectorLanes(widest);
 }
 
+// The vector kernels decode 16-bit texels by a multiply-add per field instead of the format's table:
+// for every format with fields of 1 to 8 bits, every pixel value decodes as the table has it.
+TEST(RasterTexture, SixteenBitFieldArithmeticMatchesTheTable) {
+  const PixelFormat formats[] = {
+      platform::kFormat565,
+      platform::kFormat555,
+      platform::kFormatA1R5G5B5,
+      platform::makePixelFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000),  // A4R4G4B4
+      platform::makePixelFormat(16, 0x00E0, 0x001C, 0x0003, 0xFF00),  // A8R3G3B2
+      platform::makePixelFormat(16, 0x8000, 0x7F00, 0x0080, 0x007F),  // fields of 1 and 7 bits
+      platform::makePixelFormat(16, 0x00FF, 0, 0),                    // one 8-bit channel
+  };
+  for (const PixelFormat& f : formats) {
+    const platform::FormatReader* r = platform::formatReader(f);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->math.exact) << std::hex << f.mask[0] << " " << f.mask[1] << " " << f.mask[2] << " " << f.mask[3];
+    for (uint32_t p = 0; p < 65536; ++p) {
+      uint32_t argb = 0;
+      for (int c = 0; c < 4; ++c) {
+        const uint32_t v = (p >> f.shift[c]) & f.max[c];
+        const uint32_t sum = v * r->math.mul[c] + r->math.add[c];
+        ASSERT_LT(sum, 65536u);
+        argb |= (sum >> r->math.post) << (c == platform::kAlpha ? 24 : 16 - 8 * c);
+      }
+      ASSERT_EQ(argb, r->argb16[p]) << std::hex << "format " << f.mask[0] << ", pixel " << p;
+    }
+  }
+}
+
 // Sprites as the engine draws them, large enough that a quad's spans come in more than one batch and
 // run past many registers: the texture mapped edge to edge (exactly 0..1, and the flats' inset
 // coordinates), turned by any angle and by quarter turns, zoomed 30 % to 300 %, point-sampled under
