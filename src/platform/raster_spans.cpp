@@ -518,7 +518,7 @@ struct Ops {
   }
   TOVEK_VECTOR_TARGET static R and_(R a, R b) { return _mm512_and_si512(a, b); }
   TOVEK_VECTOR_TARGET static bool onlyWithin(R a, R within) {
-    return _mm512_cmpneq_epi32_mask(_mm512_and_si512(a, within), a) == 0;
+    return _mm512_test_epi32_mask(a, _mm512_ternarylogic_epi32(within, within, within, 0x55)) == 0;
   }
   TOVEK_VECTOR_TARGET static R alphaPairs(R ga) {
     const int64_t low = static_cast<int64_t>(0x8006800680028002), high = static_cast<int64_t>(0x800E800E800A800A);

@@ -110,8 +110,7 @@ struct Target565 {
 // writeSpan's pixel, kLanes at once: the source times the diffuse, blended with the destination.
 // With Tint::alpha only the alpha and green fields are multiplied (green by 255, which keeps it).
 template <BlendFactor S, BlendFactor D, Tint T>
-TOVEK_VECTOR_TARGET inline Fields blendLanes(Ops::R src, Fields d, Fields diffuse) {
-  Fields s = split(src);
+TOVEK_VECTOR_TARGET inline Fields blendLanes(Fields s, Fields d, Fields diffuse) {
   if constexpr (T == Tint::full) s.rb = div255(Ops::mullo16(s.rb, diffuse.rb));
   if constexpr (T != Tint::none) s.ga = div255(Ops::mullo16(s.ga, diffuse.ga));
   const Ops::R alpha2 = Ops::alphaPairs(s.ga);
@@ -120,10 +119,10 @@ TOVEK_VECTOR_TARGET inline Fields blendLanes(Ops::R src, Fields d, Fields diffus
 
 // kLanes source pixels blended into the destination at out.
 template <class Target, BlendFactor S, BlendFactor D, Tint T>
-TOVEK_VECTOR_TARGET inline void writeStep(uint8_t* out, Ops::R src, Fields diffuse) {
+TOVEK_VECTOR_TARGET inline void writeStep(uint8_t* out, Fields src, Fields diffuse) {
   if constexpr (alphaZeroKeepsDest<S, D>() && Target::kSkipsRuns) {
     // A run of transparent texels (a sprite's corners, a colour key) leaves the destination as it is.
-    if (Ops::onlyWithin(src, Ops::set32(0x00FFFFFF))) {
+    if (Ops::onlyWithin(src.ga, Ops::set32(0x0000FFFF))) {
       Target::keep(out);
       return;
     }
@@ -134,7 +133,7 @@ TOVEK_VECTOR_TARGET inline void writeStep(uint8_t* out, Ops::R src, Fields diffu
 
 // The same for the lanes of the mask only (their source lanes taken from src).
 template <class Target, BlendFactor S, BlendFactor D, Tint T>
-TOVEK_VECTOR_TARGET inline void writePart(uint8_t* out, Ops::R src, Fields diffuse, Ops::M mask) {
+TOVEK_VECTOR_TARGET inline void writePart(uint8_t* out, Fields src, Fields diffuse, Ops::M mask) {
   const Fields d = readsDest<S, D>() ? Target::loadPart(out, mask) : Fields{Ops::zero(), Ops::zero()};
   Target::storePart(out, blendLanes<S, D, T>(src, d, diffuse), mask);
 }
@@ -144,10 +143,10 @@ TOVEK_VECTOR_TARGET void writeLanes(uint8_t* dst, const uint32_t* src, int32_t n
   constexpr int kL = Ops::kLanes;
   const Fields dif = split(Ops::set32(diffuse));
   int32_t i = 0;
-  for (; i + kL <= n; i += kL) writeStep<Target, S, D, T>(dst + i * Target::kBytes, Ops::load(src + i), dif);
+  for (; i + kL <= n; i += kL) writeStep<Target, S, D, T>(dst + i * Target::kBytes, split(Ops::load(src + i)), dif);
   if (i < n) {
     const Ops::M mask = Ops::firstLanes(n - i);
-    writePart<Target, S, D, T>(dst + i * Target::kBytes, Ops::loadPart(src + i, mask), dif, mask);
+    writePart<Target, S, D, T>(dst + i * Target::kBytes, split(Ops::loadPart(src + i, mask)), dif, mask);
   }
 }
 
@@ -231,18 +230,28 @@ TOVEK_VECTOR_TARGET inline Ops::R decodePair(Ops::R raw, Ops::Shifts shift, Ops:
   return Ops::srl16(Ops::add16(Ops::mullo16(Ops::and_(Ops::fieldPair(raw, shift), mask), mul), add), post);
 }
 
-// The texels at the given offsets (in pixels) from the texture's start, as ARGB.
+// The texels at the given offsets (in pixels) from the texture's start, as fields.
 template <bool Table16>
-TOVEK_VECTOR_TARGET inline Ops::R texelsAt(const GatherSource& g, Ops::R index, Ops::M mask) {
+TOVEK_VECTOR_TARGET inline Fields texelFieldsAt(const GatherSource& g, Ops::R index, Ops::M mask) {
   if constexpr (Table16) {
     // Whole aligned 32-bit words (never past a row's end: pitches are multiples of 4), then the half.
     const Ops::R words = Ops::gather32(g.bits, Ops::srl32<1>(index), mask);
     const Ops::R half = Ops::sll32<4>(Ops::and_(index, Ops::set32(1)));
     const Ops::R raw = Ops::srlv32(words, half);
     const FieldDecode& d = g.decode;
-    const Ops::R rb = decodePair(raw, d.rbShift, d.rbMask, d.rbMul, d.rbAdd, d.post);
-    const Ops::R ga = decodePair(raw, d.gaShift, d.gaMask, d.gaMul, d.gaAdd, d.post);
-    return Ops::or_(rb, Ops::sll32<8>(ga));
+    return {decodePair(raw, d.rbShift, d.rbMask, d.rbMul, d.rbAdd, d.post),
+            decodePair(raw, d.gaShift, d.gaMask, d.gaMul, d.gaAdd, d.post)};
+  } else {
+    return split(Ops::or_(Ops::gather32(g.bits, index, mask), g.alphaOr));
+  }
+}
+
+// The same as ARGB.
+template <bool Table16>
+TOVEK_VECTOR_TARGET inline Ops::R texelsAt(const GatherSource& g, Ops::R index, Ops::M mask) {
+  if constexpr (Table16) {
+    const Fields f = texelFieldsAt<true>(g, index, mask);
+    return Ops::or_(f.rb, Ops::sll32<8>(f.ga));
   } else {
     return Ops::or_(Ops::gather32(g.bits, index, mask), g.alphaOr);
   }
@@ -251,6 +260,11 @@ TOVEK_VECTOR_TARGET inline Ops::R texelsAt(const GatherSource& g, Ops::R index, 
 template <bool Table16>
 TOVEK_VECTOR_TARGET inline Ops::R gatherTexels(const GatherSource& g, Ops::R x, Ops::R y, Ops::M mask) {
   return texelsAt<Table16>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
+}
+
+template <bool Table16>
+TOVEK_VECTOR_TARGET inline Fields gatherTexelFields(const GatherSource& g, Ops::R x, Ops::R y, Ops::M mask) {
+  return texelFieldsAt<Table16>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
 }
 
 // The one-pixel bilinear: sum over the four texels of texel * (256 - fx or fx) * (256 - fy or fy), plus
@@ -280,10 +294,10 @@ TOVEK_VECTOR_TARGET inline Ops::R bilinearLanes(const GatherSource& g, Ops::R sA
     y1 = Ops::zeroWhereEqual(y1, height);
   }
   const Ops::R row0 = Ops::mullo32(y0, g.pitch), row1 = Ops::mullo32(y1, g.pitch);
-  const Fields t00 = split(texelsAt<Table16>(g, Ops::add32(row0, x0), mask));
-  const Fields t10 = split(texelsAt<Table16>(g, Ops::add32(row0, x1), mask));
-  const Fields t01 = split(texelsAt<Table16>(g, Ops::add32(row1, x0), mask));
-  const Fields t11 = split(texelsAt<Table16>(g, Ops::add32(row1, x1), mask));
+  const Fields t00 = texelFieldsAt<Table16>(g, Ops::add32(row0, x0), mask);
+  const Fields t10 = texelFieldsAt<Table16>(g, Ops::add32(row0, x1), mask);
+  const Fields t01 = texelFieldsAt<Table16>(g, Ops::add32(row1, x0), mask);
+  const Fields t11 = texelFieldsAt<Table16>(g, Ops::add32(row1, x1), mask);
   const Ops::R wx1 = Ops::or_(fx, Ops::sll32<16>(fx)), wx0 = Ops::sub16(Ops::set16(256), wx1);
   const Ops::R wy = Ops::or_(Ops::sub32(Ops::set32(256), fy), Ops::sll32<16>(fy));
   const Ops::R rb = down(across(t00.rb, t10.rb, wx0, wx1), across(t01.rb, t11.rb, wx0, wx1), wy);
@@ -341,7 +355,7 @@ TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint3
 template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
 TOVEK_VECTOR_TARGET inline void pointStep(const GatherSource& source, uint8_t* out, Fields dif, Ops::R& sA, Ops::R& sB,
                                           Ops::R& tA, Ops::R& tB, Ops::R stepS, Ops::R stepT) {
-  const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
+  const Fields texels = gatherTexelFields<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
   writeStep<Target, S, D, T>(out, texels, dif);
   sA = Ops::add64(sA, stepS);
   sB = Ops::add64(sB, stepS);
@@ -371,7 +385,7 @@ TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps
     Ops::R tA = Ops::add64(offTA, baseT), tB = Ops::add64(offTB, baseT);
     if (n < kL) {
       const Ops::M mask = Ops::firstLanes(n);
-      const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+      const Fields texels = gatherTexelFields<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
       writePart<Target, S, D, T>(dst, texels, dif, mask);
       continue;
     }
@@ -384,7 +398,7 @@ TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps
       const uint64_t back = static_cast<uint64_t>(n - kL);
       const Ops::R byS = Ops::set64(static_cast<int64_t>(back * ds)), byT = Ops::set64(static_cast<int64_t>(back * dt));
       const Ops::R lsA = Ops::add64(sA, byS), lsB = Ops::add64(sB, byS), ltA = Ops::add64(tA, byT), ltB = Ops::add64(tB, byT);
-      const Ops::R texels = gatherTexels<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
+      const Fields texels = gatherTexelFields<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
       last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
     }
     for (int32_t i = 0; i < n - kL; i += kL) {
