@@ -243,6 +243,7 @@ void FluidMidi::close() {
   joined_ = false;
   load_.reset();
 }
+
 void FluidMidi::dropPlayer() {
   if (player_ == nullptr) return;
   api_->fluid_player_stop(player_);

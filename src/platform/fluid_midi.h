@@ -8,7 +8,9 @@
 // makes the synthesizer and loads the SoundFont, so that opening returns at once. The worker owns what
 // it makes until it hands it over; the engine's thread does not touch the synthesizer before that.
 // close() (and the program's exit) does not wait for a load still running: the load is left to finish
-// on its own and frees what it made. One load runs at a time in the process. Samples are read from the
+// on its own and frees what it made. (The exit still waits while the worker is inside the dynamic
+// loader opening the library, some milliseconds: the loader lets no exit run beside a load.) One load
+// runs at a time in the process. Samples are read from the
 // SoundFont as its instruments are first used, which keeps even a large one quick to load. Without a
 // SoundFont the synthesizer stays silent; without the library nothing plays (a tune played while the
 // load ran ends with it). Either way one line on standard error says why, once per process.
