@@ -65,27 +65,70 @@ void BuildTables(uint8_t* grid, int32_t n, int32_t r) {
     SinTable4096[j] = static_cast<double>(std::sin(j * 2 * kPi / 4096));
 }
 
-void BuildAllTables() {
-  // The grids as BuildTables fills them one by one, with each cell's arctangent taken once for all
-  // five (and once for a cell and its mirror), its rounding without a change of rounding mode, and the
-  // sine tables once: the same bytes at a tenth of the arctangents.
-  uint8_t* const grids[5] = {DirGrid128, DirGrid64, DirGrid32, DirGrid16, DirGrid8};
-  constexpr int32_t kDirections[5] = {128, 64, 32, 16, 8};
+namespace {
+
+constexpr int32_t kAllDirections[5] = {128, 64, 32, 16, 8};
+
+// One cell of the five grids and its mirror, for u >= 0, from t, the double arctangent of (u, v) to
+// within 1e-15. The extended-precision arctangent that BuildTables rounds costs several times the
+// double one, and only decides where a quotient lies next to a rounding boundary: the double quotients
+// (of at most 64) lie within 1e-13 of the extended ones, so a quotient more than kMargin from every half
+// rounds as the extended one does, and only a cell with a quotient within it takes the extended path.
+// The arctangent is odd in u, and so are the quotient and the rounding: the cell at -u takes the
+// negated direction of the cell at u.
+struct GridCells {
+  uint8_t* grids[5] = {DirGrid128, DirGrid64, DirGrid32, DirGrid16, DirGrid8};
   long double k[5];
-  for (int g = 0; g < 5; ++g) k[g] = kPi / (kDirections[g] * 0.5L);
-  // The arctangent is odd in u, and so are the quotient and the rounding: the cell at -u takes the
-  // negated direction of the cell at u.
-  constexpr int32_t r = kGridRadius;
-  int32_t row = 0;
-  for (int32_t v = r - 1; v >= -(r - 1); --v, row += kGridSide) {
-    const int32_t centre = row + (r - 1);
-    for (int32_t u = 0; u <= r - 1; ++u) {
-      const long double t = std::atan2(static_cast<long double>(u), static_cast<long double>(v));
-      for (int g = 0; g < 5; ++g) {
-        const int32_t d = RoundedHalfAway(t / k[g]), n = kDirections[g];
-        grids[g][centre + u] = static_cast<uint8_t>(d < 0 ? d + n : d);
-        grids[g][centre - u] = static_cast<uint8_t>(-d < 0 ? n - d : -d);
-      }
+  double perRadian[5];  // the directions of one radian, n / (2 pi)
+
+  GridCells() {
+    for (int g = 0; g < 5; ++g) {
+      k[g] = kPi / (kAllDirections[g] * 0.5L);
+      perRadian[g] = static_cast<double>(kAllDirections[g] * 0.5L / kPi);
+    }
+  }
+
+  void set(int32_t u, int32_t v, double t) {
+    constexpr double kMargin = 1e-7;
+    int32_t d[5];
+    bool near = false;
+    for (int g = 0; g < 5; ++g) {
+      const double q = t * perRadian[g] + 0.5;  // t >= 0: halves away from zero are halves up
+      const double whole = std::floor(q);
+      near = near || q - whole < kMargin || whole + 1 - q < kMargin;
+      d[g] = static_cast<int32_t>(whole);
+    }
+    if (near) {
+      const long double te = std::atan2(static_cast<long double>(u), static_cast<long double>(v));
+      for (int g = 0; g < 5; ++g) d[g] = RoundedHalfAway(te / k[g]);
+    }
+    const int32_t centre = (kGridRadius - 1 - v) * kGridSide + (kGridRadius - 1);
+    for (int g = 0; g < 5; ++g) {
+      const int32_t n = kAllDirections[g];
+      grids[g][centre + u] = static_cast<uint8_t>(d[g] < 0 ? d[g] + n : d[g]);
+      grids[g][centre - u] = static_cast<uint8_t>(-d[g] < 0 ? n - d[g] : -d[g]);
+    }
+  }
+};
+
+}  // namespace
+
+void BuildAllTables() {
+  // The grids as BuildTables fills them one by one, the same bytes at a fraction of the cost: each
+  // cell's direction found once for all five (and once for a cell and its mirror, see GridCells), and
+  // the double arctangent taken once an octant. With 0 <= u <= a, the arctangent t of (u, a) gives
+  // those of (u, -a), (a, u) and (a, -u) as pi - t, pi/2 - t and pi/2 + t, each within 1e-15; a cell
+  // met twice (on the diagonal) is written the same both times.
+  constexpr double kPiD = 3.14159265358979323846;
+  GridCells cells;
+  cells.set(0, 0, 0.0);  // the centre, whose arctangent is 0 and has no others
+  for (int32_t a = 1; a <= kGridRadius - 1; ++a) {
+    for (int32_t u = 0; u <= a; ++u) {
+      const double t = std::atan2(static_cast<double>(u), static_cast<double>(a));
+      cells.set(u, a, t);
+      cells.set(u, -a, kPiD - t);
+      cells.set(a, u, kPiD / 2 - t);
+      cells.set(a, -u, kPiD / 2 + t);
     }
   }
   BuildTables(nullptr, 0, 0);

@@ -1,6 +1,7 @@
 #include "platform/headless_services.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,14 @@ std::optional<HeadlessSettings> readHeadlessSettings(const EnvironmentLookup& lo
       problem = std::string("TOVEK_HEADLESS_QUIT_AFTER: \"") + quit + "\" is not a number of frames";
       return std::nullopt;
     }
+  }
+  if (const char* fd = lookup("TOVEK_HEADLESS_PRESENT_FD"); fd != nullptr && *fd != '\0') {
+    uint32_t n = 0;
+    if (!wholeNumber(fd, n) || n > INT32_MAX) {
+      problem = std::string("TOVEK_HEADLESS_PRESENT_FD: \"") + fd + "\" is not a file descriptor";
+      return std::nullopt;
+    }
+    s.window.presentFd = static_cast<int>(n);
   }
   if (const char* input = lookup("TOVEK_HEADLESS_INPUT"); input != nullptr && *input != '\0') {
     std::ifstream in(input, std::ios::binary);

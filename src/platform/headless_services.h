@@ -12,6 +12,9 @@
 //   TOVEK_HEADLESS_INPUT=FILE      the input script (its format: headless_input.h)
 //   TOVEK_HEADLESS_QUIT_AFTER=N    after the N-th presented frame the window closes as by its close
 //                                  box: the engine shuts down in order and the program ends
+//   TOVEK_HEADLESS_PRESENT_FD=N    one byte written to the open file descriptor N as each frame is
+//                                  presented, so that a program that started this one (with a pipe)
+//                                  can time its frames from outside; it keeps reading until the end
 //
 // Relative paths are taken from the folder the program was started in (before it enters the game
 // folder), and the script is read once, when the services are first asked for.

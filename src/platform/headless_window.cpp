@@ -1,6 +1,7 @@
 #include "platform/headless_window.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -96,6 +97,10 @@ SurfaceResult HeadlessWindow::present(const Surface& back, const Rect& source, c
   }
   if (settings_.closeAfter != 0 && presents_ == settings_.closeAfter) closeDue_ = true;
   player_.advance(presents_);
+  if (settings_.presentFd >= 0) {
+    // The frame is presented whether or not the byte went out (the reader keeps its end open).
+    [[maybe_unused]] const ssize_t written = ::write(settings_.presentFd, "p", 1);
+  }
   return SurfaceResult::ok;
 }
 

@@ -23,6 +23,7 @@ struct HeadlessWindowSettings {
   // Where frame N goes: the first "%d" replaced by N; without one, the path followed by N and ".png".
   std::string outputPattern = "frame_%d.png";
   uint32_t closeAfter = 0;  // the window closes itself after this many frames; 0: never
+  int presentFd = -1;       // one byte is written here per presented frame; -1: none
   int32_t desktopWidth = 1920, desktopHeight = 1080, desktopBitDepth = 32;
 };
 

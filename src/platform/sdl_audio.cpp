@@ -1,8 +1,8 @@
 #include "platform/sdl_audio.h"
 
-#include <SDL.h>
-
 #include <cstring>
+
+#include "platform/sdl_library.h"
 
 namespace platform {
 
@@ -21,9 +21,9 @@ SdlAudio::~SdlAudio() { closeDevice(); }
 
 bool SdlAudio::open() {
   close();
-  if (!dummyDriver(SDL_getenv("SDL_AUDIODRIVER")) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (!dummyDriver(Sdl().SDL_getenv("SDL_AUDIODRIVER")) && Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
-    if (!dummyDriver(SDL_GetCurrentAudioDriver())) {
+    if (!dummyDriver(Sdl().SDL_GetCurrentAudioDriver())) {
       SDL_AudioSpec want{};
       want.freq = kOutputRate;
       want.format = AUDIO_S16SYS;
@@ -32,12 +32,12 @@ bool SdlAudio::open() {
       want.callback = mixCallback;
       want.userdata = static_cast<Mixer*>(this);
       SDL_AudioSpec have{};
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (device_ != 0) {
         keepTimeWith(nullptr);
         setDeviceLead(have.samples);
         Mixer::open();
-        SDL_PauseAudioDevice(device_, 0);
+        Sdl().SDL_PauseAudioDevice(device_, 0);
         return true;
       }
     }
@@ -50,9 +50,9 @@ bool SdlAudio::open() {
 
 void SdlAudio::closeDevice() {
   // Closing waits for a callback in progress, so nothing mixes once it returns.
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) Sdl().SDL_CloseAudioDevice(device_);
   device_ = 0;
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystem_) Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;
 }
 

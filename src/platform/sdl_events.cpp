@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/sdl_library.h"
+
 namespace platform {
 
 uint32_t appNoticeEventType() {
-  static const uint32_t type = SDL_RegisterEvents(1);
+  static const uint32_t type = Sdl().SDL_RegisterEvents(1);
   return type;
 }
 

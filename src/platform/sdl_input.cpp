@@ -1,13 +1,12 @@
 // Keyboard and pads over SDL2. SDL hands out states, not buffered device data, so every read compares
 // the state with the one of the last read and turns each difference into an event. The window's event
 // pump keeps SDL's keyboard and joystick states current; a read adds one joystick update of its own.
-#include <SDL.h>
-
 #include <array>
 #include <cstdlib>
 
 #include "platform/input.h"
 #include "platform/sdl_events.h"
+#include "platform/sdl_library.h"
 #include "platform/window_messages.h"
 
 namespace platform {
@@ -118,8 +117,8 @@ class SdlInput final : public Input {
  public:
   bool open() override {
     close();
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    padsUp_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO);
+    padsUp_ = Sdl().SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     keys_.fill(0);
     down_.fill(0);
     if (const uint8_t* state = KeyState()) {
@@ -127,15 +126,15 @@ class SdlInput final : public Input {
       TakeKeysDown(state);
     }
     if (padsUp_) {
-      const int n = SDL_NumJoysticks();
+      const int n = Sdl().SDL_NumJoysticks();
       for (int i = 0; i < n && count_ < kMaxPads; ++i) {
         PadState& p = pads_[count_];
         p = PadState{};
-        if (SDL_IsGameController(i)) {
-          p.controller = SDL_GameControllerOpen(i);
-          if (p.controller) p.joystick = SDL_GameControllerGetJoystick(p.controller);
+        if (Sdl().SDL_IsGameController(i)) {
+          p.controller = Sdl().SDL_GameControllerOpen(i);
+          if (p.controller) p.joystick = Sdl().SDL_GameControllerGetJoystick(p.controller);
         } else {
-          p.joystick = SDL_JoystickOpen(i);
+          p.joystick = Sdl().SDL_JoystickOpen(i);
         }
         if (p.joystick == nullptr) continue;  // a pad that cannot be opened is skipped
         Sample(p, p.buttons, p.axes, p.hats);
@@ -148,13 +147,13 @@ class SdlInput final : public Input {
 
   void close() override {
     for (int i = 0; i < count_; ++i) {
-      if (pads_[i].controller) SDL_GameControllerClose(pads_[i].controller);
-      else if (pads_[i].joystick) SDL_JoystickClose(pads_[i].joystick);
+      if (pads_[i].controller) Sdl().SDL_GameControllerClose(pads_[i].controller);
+      else if (pads_[i].joystick) Sdl().SDL_JoystickClose(pads_[i].joystick);
       pads_[i] = PadState{};
     }
     count_ = 0;
-    if (padsUp_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-    if (open_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (padsUp_) Sdl().SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    if (open_) Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     padsUp_ = open_ = false;
   }
 
@@ -164,7 +163,7 @@ class SdlInput final : public Input {
     count = 0;
     const uint8_t* state = KeyState();
     if (state == nullptr) return false;
-    const uint32_t now = SDL_GetTicks();
+    const uint32_t now = Sdl().SDL_GetTicks();
     for (int i = 0; i < SDL_NUM_SCANCODES && count < room; ++i) {
       if (state[i] == keys_[i]) continue;
       keys_[i] = state[i];
@@ -178,14 +177,14 @@ class SdlInput final : public Input {
   bool readPad(int32_t index, RawInput* out, int32_t room, int32_t& count) override {
     count = 0;
     if (index < 0 || index >= count_) return false;
-    if (index == 0) SDL_JoystickUpdate();
+    if (index == 0) Sdl().SDL_JoystickUpdate();
     PadState& p = pads_[index];
-    if (!SDL_JoystickGetAttached(p.joystick)) return false;
+    if (!Sdl().SDL_JoystickGetAttached(p.joystick)) return false;
     uint8_t buttons[kPadButtonCodes] = {};
     int32_t axes[kAxes] = {};
     uint32_t hats[kHats] = {kCentred, kCentred};
     Sample(p, buttons, axes, hats);
-    const uint32_t now = SDL_GetTicks();
+    const uint32_t now = Sdl().SDL_GetTicks();
     for (int a = 0; a < kAxes && count < room; ++a) {
       if (axes[a] == p.axes[a]) continue;
       p.axes[a] = axes[a];
@@ -207,11 +206,11 @@ class SdlInput final : public Input {
   bool keyDown(int32_t virtualKey) override {
     if (virtualKey <= 0 || virtualKey > 0xFF) return false;
     switch (virtualKey) {
-      case 1: return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-      case 2: return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
-      case 4: return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
-      case 5: return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_X1MASK) != 0;
-      case 6: return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_X2MASK) != 0;
+      case 1: return (Sdl().SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+      case 2: return (Sdl().SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
+      case 4: return (Sdl().SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
+      case 5: return (Sdl().SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_X1MASK) != 0;
+      case 6: return (Sdl().SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_X2MASK) != 0;
       default: break;
     }
     return down_[virtualKey] != 0;
@@ -223,15 +222,15 @@ class SdlInput final : public Input {
     down_.fill(0);
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
       if (!state[i]) continue;
-      const int32_t k = keyFromSdl(i, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)));
+      const int32_t k = keyFromSdl(i, Sdl().SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)));
       if (k > 0 && k <= 0xFF) down_[k] = 1;
       if (const int32_t g = Generic(k)) down_[g] = 1;
     }
   }
 
   static const uint8_t* KeyState() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
-    return SDL_GetKeyboardState(nullptr);
+    if (Sdl().SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
+    return Sdl().SDL_GetKeyboardState(nullptr);
   }
 
   // A game controller's buttons come in the usual pad order (the four face buttons, the shoulders,
@@ -245,15 +244,15 @@ class SdlInput final : public Input {
           SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START,
           SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_GUIDE};
       int b = 0;
-      for (SDL_GameControllerButton c : kOrder) buttons[b++] = SDL_GameControllerGetButton(p.controller, c);
+      for (SDL_GameControllerButton c : kOrder) buttons[b++] = Sdl().SDL_GameControllerGetButton(p.controller, c);
       static constexpr SDL_GameControllerAxis kAxisOrder[] = {
           SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT,
           SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
-      for (int a = 0; a < 6; ++a) axes[a] = Scale(SDL_GameControllerGetAxis(p.controller, kAxisOrder[a]), a < 3);
-      const bool up = SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_UP);
-      const bool down = SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-      const bool left = SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-      const bool right = SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+      for (int a = 0; a < 6; ++a) axes[a] = Scale(Sdl().SDL_GameControllerGetAxis(p.controller, kAxisOrder[a]), a < 3);
+      const bool up = Sdl().SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_UP);
+      const bool down = Sdl().SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+      const bool left = Sdl().SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+      const bool right = Sdl().SDL_GameControllerGetButton(p.controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
       if (axes[0] == 0) axes[0] = right ? 1000 : left ? -1000 : 0;
       if (axes[1] == 0) axes[1] = down ? 1000 : up ? -1000 : 0;
       uint8_t hat = SDL_HAT_CENTERED;
@@ -264,12 +263,12 @@ class SdlInput final : public Input {
       hats[0] = HatDegrees(hat);
       return;
     }
-    const int nb = SDL_JoystickNumButtons(p.joystick);
-    for (int b = 0; b < kPadButtonCodes && b < nb; ++b) buttons[b] = SDL_JoystickGetButton(p.joystick, b);
-    const int na = SDL_JoystickNumAxes(p.joystick);
-    for (int a = 0; a < kAxes && a < na; ++a) axes[a] = Scale(SDL_JoystickGetAxis(p.joystick, a), a < 3);
-    const int nh = SDL_JoystickNumHats(p.joystick);
-    for (int h = 0; h < kHats && h < nh; ++h) hats[h] = HatDegrees(SDL_JoystickGetHat(p.joystick, h));
+    const int nb = Sdl().SDL_JoystickNumButtons(p.joystick);
+    for (int b = 0; b < kPadButtonCodes && b < nb; ++b) buttons[b] = Sdl().SDL_JoystickGetButton(p.joystick, b);
+    const int na = Sdl().SDL_JoystickNumAxes(p.joystick);
+    for (int a = 0; a < kAxes && a < na; ++a) axes[a] = Scale(Sdl().SDL_JoystickGetAxis(p.joystick, a), a < 3);
+    const int nh = Sdl().SDL_JoystickNumHats(p.joystick);
+    for (int h = 0; h < kHats && h < nh; ++h) hats[h] = HatDegrees(Sdl().SDL_JoystickGetHat(p.joystick, h));
   }
 
   std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};

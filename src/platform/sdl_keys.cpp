@@ -1,7 +1,6 @@
 // SDL keys to the engine's key codes.
-#include <SDL.h>
-
 #include "platform/sdl_events.h"
+#include "platform/sdl_library.h"
 #include "platform/window_messages.h"
 
 namespace platform {

@@ -1,10 +1,9 @@
 #include "platform/sdl_message_boxes.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <string>
 
+#include "platform/sdl_library.h"
 #include "platform/stderr_message_boxes.h"
 
 namespace platform {
@@ -16,15 +15,15 @@ namespace {
 class VideoForBox {
  public:
   VideoForBox() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    if (!Sdl().SDL_WasInit(SDL_INIT_VIDEO)) {
+      if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
       startedHere_ = true;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().SDL_GetCurrentVideoDriver();
     display_ = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
   }
   ~VideoForBox() {
-    if (startedHere_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (startedHere_) Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   VideoForBox(const VideoForBox&) = delete;
   VideoForBox& operator=(const VideoForBox&) = delete;
@@ -41,7 +40,7 @@ class VideoForBox {
 void SdlMessageBoxes::warning(std::string_view text, std::string_view caption) {
   VideoForBox video;
   std::string t(text), c(caption);
-  if (video.display() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), nullptr) == 0)
+  if (video.display() && Sdl().SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), nullptr) == 0)
     return;
   StderrMessageBoxes().warning(text, caption);
 }
@@ -62,7 +61,7 @@ bool SdlMessageBoxes::askYesNo(std::string_view text, std::string_view caption) 
     box.buttons = buttons;
     int pressed = -1;
     // Closing the box without a button (pressed stays -1) counts as No.
-    if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed == 1;
+    if (Sdl().SDL_ShowMessageBox(&box, &pressed) == 0) return pressed == 1;
   }
   return StderrMessageBoxes().askYesNo(text, caption);
 }

@@ -1,6 +1,5 @@
-#include <SDL.h>
-
 #include "platform/presenter.h"
+#include "platform/sdl_library.h"
 
 namespace platform {
 
@@ -18,8 +17,8 @@ class SdlPresenter final : public Presenter {
  public:
   explicit SdlPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
   ~SdlPresenter() override {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+    Sdl().SDL_DestroyRenderer(renderer_);
   }
 
   SurfaceResult present(const Surface& back, const Rect& source, const Rect& dest,
@@ -31,13 +30,13 @@ class SdlPresenter final : public Presenter {
       return SurfaceResult::invalidRect;
     if (vsync_ != static_cast<int>(waitForVerticalBlank)) {
       vsync_ = static_cast<int>(waitForVerticalBlank);
-      SDL_RenderSetVSync(renderer_, vsync_);
+      Sdl().SDL_RenderSetVSync(renderer_, vsync_);
     }
     const uint32_t format = sdlFormatOf(back.format());
     const int w = source.right - source.left, h = source.bottom - source.top;
     if (texture_ == nullptr || texW_ != w || texH_ != h || texFormat_ != format) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (texture_ != nullptr) Sdl().SDL_DestroyTexture(texture_);
+      texture_ = Sdl().SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
       if (texture_ == nullptr) return SurfaceResult::lost;
       texW_ = w;
       texH_ = h;
@@ -45,12 +44,12 @@ class SdlPresenter final : public Presenter {
     }
     const uint8_t* first = back.data() + static_cast<ptrdiff_t>(source.top) * back.pitch() +
                            static_cast<ptrdiff_t>(source.left) * back.format().bytesPerPixel;
-    if (SDL_UpdateTexture(texture_, nullptr, first, back.pitch()) != 0) return SurfaceResult::lost;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (Sdl().SDL_UpdateTexture(texture_, nullptr, first, back.pitch()) != 0) return SurfaceResult::lost;
+    Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    Sdl().SDL_RenderClear(renderer_);
     const SDL_Rect to{dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top};
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, &to) != 0) return SurfaceResult::lost;
-    SDL_RenderPresent(renderer_);
+    if (Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &to) != 0) return SurfaceResult::lost;
+    Sdl().SDL_RenderPresent(renderer_);
     return SurfaceResult::ok;
   }
 
@@ -66,8 +65,8 @@ class SdlPresenter final : public Presenter {
 
 std::unique_ptr<Presenter> createSdlPresenter(SDL_Window* window) {
   if (window == nullptr) return nullptr;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* renderer = Sdl().SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) renderer = Sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) return nullptr;
   return std::make_unique<SdlPresenter>(renderer);
 }

@@ -1,11 +1,10 @@
-#include <SDL.h>
-
 #include <memory>
 #include <string>
 
 #include "platform/no_destructor.h"
 #include "platform/presenter.h"
 #include "platform/sdl_events.h"
+#include "platform/sdl_library.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -40,7 +39,7 @@ class SdlWindow final : public Window {
       w = desktopWidth() > 0 ? desktopWidth() : framedW_;
       h = desktopHeight() > 0 ? desktopHeight() : framedH_;
     }
-    window_ = SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
+    window_ = Sdl().SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
     if (window_ == nullptr) return false;
     presenter_ = createSdlPresenter(window_);
     if (!presenter_) {
@@ -55,55 +54,55 @@ class SdlWindow final : public Window {
 
   void show() override {
     if (window_ == nullptr) return;
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    Sdl().SDL_ShowWindow(window_);
+    Sdl().SDL_RaiseWindow(window_);
   }
 
   void setTitle(std::string_view title) override {
     if (window_ == nullptr) return;
     const std::string t(title);
-    SDL_SetWindowTitle(window_, t.c_str());
+    Sdl().SDL_SetWindowTitle(window_, t.c_str());
   }
 
   void setIcon(const uint32_t* argb, int32_t width, int32_t height) override {
     if (window_ == nullptr || argb == nullptr || width <= 0 || height <= 0) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
-                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                                 width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return;
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
+    Sdl().SDL_SetWindowIcon(window_, icon);
+    Sdl().SDL_FreeSurface(icon);
   }
 
   void resize(int32_t width, int32_t height) override {
     framedW_ = width > 0 ? width : 1;
     framedH_ = height > 0 ? height : 1;
     if (window_ == nullptr || covering_) return;
-    SDL_SetWindowSize(window_, framedW_, framedH_);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    Sdl().SDL_SetWindowSize(window_, framedW_, framedH_);
+    Sdl().SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
 
   void setCovering(bool covering) override {
     covering_ = covering;
     if (window_ == nullptr) return;
     if (covering) {
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, 0, 0);
-      if (desktopWidth() > 0) SDL_SetWindowSize(window_, desktopWidth(), desktopHeight());
+      Sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
+      Sdl().SDL_SetWindowPosition(window_, 0, 0);
+      if (desktopWidth() > 0) Sdl().SDL_SetWindowSize(window_, desktopWidth(), desktopHeight());
     } else {
-      SDL_SetWindowBordered(window_, SDL_TRUE);
-      SDL_SetWindowSize(window_, framedW_, framedH_);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      Sdl().SDL_SetWindowBordered(window_, SDL_TRUE);
+      Sdl().SDL_SetWindowSize(window_, framedW_, framedH_);
+      Sdl().SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
   }
 
   void minimise() override {
-    if (window_ != nullptr) SDL_MinimizeWindow(window_);
+    if (window_ != nullptr) Sdl().SDL_MinimizeWindow(window_);
   }
 
   // The video subsystem goes with the window: whoever starts an SDL subsystem ends it.
   void close() override {
     destroy();
-    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoUp_) Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoUp_ = false;
   }
 
@@ -111,12 +110,13 @@ class SdlWindow final : public Window {
     width = height = 0;
     if (window_ == nullptr) return;
     int w = 0, h = 0;
-    if (SDL_Renderer* r = SDL_GetRenderer(window_); r != nullptr && SDL_GetRendererOutputSize(r, &w, &h) == 0) {
+    if (SDL_Renderer* r = Sdl().SDL_GetRenderer(window_);
+        r != nullptr && Sdl().SDL_GetRendererOutputSize(r, &w, &h) == 0) {
       width = w;
       height = h;
       return;
     }
-    SDL_GetWindowSize(window_, &w, &h);
+    Sdl().SDL_GetWindowSize(window_, &w, &h);
     width = w;
     height = h;
   }
@@ -134,19 +134,19 @@ class SdlWindow final : public Window {
   bool pollMessage(WindowMessage& message) override {
     if (!videoUp_) return false;
     SDL_Event e;
-    if (SDL_PollEvent(&e) == 0) return false;
+    if (Sdl().SDL_PollEvent(&e) == 0) return false;
     message = translateSdlEvent(e, view_);
     return true;
   }
 
   void showCursor(bool show) override {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (Sdl().SDL_WasInit(SDL_INIT_VIDEO) != 0) Sdl().SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
 
   bool cursorPosition(int32_t& x, int32_t& y) override {
-    if (window_ == nullptr || SDL_GetMouseFocus() != window_) return false;
+    if (window_ == nullptr || Sdl().SDL_GetMouseFocus() != window_) return false;
     int mx = 0, my = 0;
-    SDL_GetMouseState(&mx, &my);
+    Sdl().SDL_GetMouseState(&mx, &my);
     return windowToClient(view_, mx, my, false, x, y);
   }
 
@@ -154,7 +154,7 @@ class SdlWindow final : public Window {
     if (window_ == nullptr) return;
     int32_t wx = 0, wy = 0;
     clientToWindow(view_, x, y, wx, wy);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    Sdl().SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
   void confineCursor(const Rect& area) override {
@@ -171,25 +171,25 @@ class SdlWindow final : public Window {
  private:
   void destroy() {
     presenter_.reset();
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) Sdl().SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
 
   bool videoUp() {
-    if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoUp_) videoUp_ = Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return videoUp_;
   }
-  bool desktopMode() { return videoUp() && SDL_GetDesktopDisplayMode(0, &mode_) == 0; }
+  bool desktopMode() { return videoUp() && Sdl().SDL_GetDesktopDisplayMode(0, &mode_) == 0; }
 
   void applyConfine() {
     if (window_ == nullptr) return;
     const Rect r = confined_ ? clientAreaToWindow(view_, confineArea_) : Rect{};
     if (r.right <= r.left || r.bottom <= r.top) {
-      SDL_SetWindowMouseRect(window_, nullptr);
+      Sdl().SDL_SetWindowMouseRect(window_, nullptr);
       return;
     }
     const SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    SDL_SetWindowMouseRect(window_, &rect);
+    Sdl().SDL_SetWindowMouseRect(window_, &rect);
   }
 
   SDL_Window* window_ = nullptr;

@@ -1,7 +1,7 @@
 #include "platform/surface.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -247,7 +247,9 @@ std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, const Pi
   if (format.bytesPerPixel != 2 && format.bytesPerPixel != 4) return nullptr;
   const int32_t pitch = static_cast<int32_t>((static_cast<uint32_t>(width) * format.bytesPerPixel + 3u) & ~3u);
   const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-  uint8_t* bits = new (std::nothrow) uint8_t[bytes]();
+  // Zeroed by calloc: a large one comes from pages the system gives zeroed, which cost nothing until
+  // they are first drawn on (many surfaces never are in their first frames).
+  uint8_t* bits = static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (bits == nullptr) return nullptr;
   std::unique_ptr<Surface> s(new Surface());
   s->bits_ = bits;
@@ -258,7 +260,7 @@ std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, const Pi
   return s;
 }
 
-Surface::~Surface() { delete[] bits_; }
+Surface::~Surface() { std::free(bits_); }
 
 SurfaceResult Surface::lock(SurfaceLock& out) {
   if (lost_) return SurfaceResult::lost;

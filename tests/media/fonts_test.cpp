@@ -58,6 +58,7 @@ TEST_F(FontsTest, ListsFacesInCodePage932WithTheirKinds) {
   fake.faceList = {{"標準ゴシック", 128}, {"Fake Symbol", 2}, {"한글", 0}, {"Fake Sans", 0},
                    {longAscii, 0},        {longJapanese, 128}};
   elDraw::EnumFonts();
+  elDraw::ListFontFaces();
 
   ASSERT_TRUE(elDraw::fontBlock);
   ASSERT_EQ(elDraw::fontFaceCount, 5);  // the Hangul name has no form in code page 932
@@ -86,6 +87,7 @@ TEST_F(FontsTest, OnlyTheFirst200FacesAreKnown) {
   fake.faceList.clear();
   for (int i = 0; i < 250; ++i) fake.faceList.push_back({"Face " + std::to_string(i), 0});
   elDraw::EnumFonts();
+  elDraw::ListFontFaces();
   ASSERT_EQ(elDraw::fontFaceCount, elDraw::kFontFaces);
   EXPECT_STREQ(elDraw::FontFaceList[199].face, "Face 199");
 
@@ -95,6 +97,31 @@ TEST_F(FontsTest, OnlyTheFirst200FacesAreKnown) {
   elDraw::CreateFontByName("Face 220", 16, 0, 0, 0, 0);
   EXPECT_EQ(LastOpened().face, "標準ゴシック");
   EXPECT_EQ(elDraw::fontBlock->charset, 128);
+}
+
+TEST_F(FontsTest, FacesAreListedOnceWhenAFontIsFirstMadeByName) {
+  // The start-up and fonts by kind leave the platform's list alone (it starts the font configuration).
+  fake.faceList = {{"Fake Symbol", 2}};
+  elDraw::EnumFonts();
+  elDraw::CreateFontByKind(1, 16, 0, 0, 0, 0);
+  EXPECT_EQ(fake.facesCalls, 0);
+  EXPECT_EQ(elDraw::fontFaceCount, 0);
+
+  elDraw::CreateFontByName("Fake Symbol", 16, 0, 0, 0, 0);
+  EXPECT_EQ(fake.facesCalls, 1);
+  EXPECT_EQ(elDraw::fontFaceCount, 1);
+  EXPECT_EQ(elDraw::fontBlock->charset, 2);
+  elDraw::CreateFontByName("Fake Symbol", 20, 0, 0, 0, 0);
+  elDraw::ListFontFaces();
+  EXPECT_EQ(fake.facesCalls, 1);
+
+  // A new start lists again, from what the platform lists then.
+  fake.faceList = {{"Fake Sans", 0}};
+  elDraw::EnumFonts();
+  elDraw::CreateFontByName("Fake Symbol", 16, 0, 0, 0, 0);
+  EXPECT_EQ(fake.facesCalls, 2);
+  EXPECT_EQ(LastOpened().face, "標準ゴシック");
+  EXPECT_STREQ(elDraw::FontFaceList[0].face, "Fake Sans");
 }
 
 TEST_F(FontsTest, MakesFontsByKindAndByName) {

@@ -1,10 +1,21 @@
 #include "platform/fluid_midi.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamedata/midi_writer.h"
@@ -103,6 +114,120 @@ TEST(FluidMidiNoSoundFont, StaysSilentAndSaysSoOnce) {
 
   EXPECT_TRUE(synth.play(TwoNotes(), false));
   EXPECT_EQ(Peak(synth, 0.3), 0);
+}
+
+TEST(FluidMidiNoLibrary, NothingPlaysAndItSaysSoOnce) {
+  // A soname no library has, and a library without FluidSynth's functions.
+  const char* const libraries[] = {"libtovek-absent-synthesizer.so.0", "libz.so.1"};
+  ::testing::internal::CaptureStderr();
+  for (const char* library : libraries) {
+    SCOPED_TRACE(library);
+    platform::FluidMidi synth(platform::soundFontPlaces(), library);
+    EXPECT_TRUE(synth.open());
+    EXPECT_FALSE(synth.waitForInstruments());
+    EXPECT_TRUE(synth.ready());
+    EXPECT_FALSE(synth.play(TwoNotes(), false));
+    EXPECT_FALSE(synth.playing());
+    synth.setReverb(true);
+    EXPECT_EQ(Peak(synth, 0.1), 0);
+    synth.stop();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("libtovek-absent-synthesizer.so.0"), std::string::npos) << said;
+  EXPECT_EQ(said.find("MIDI music is silent"), said.rfind("MIDI music is silent")) << "said more than once: " << said;
+}
+
+// A SoundFont whose load cannot end until the test lets it: a named pipe, which the loader's open waits
+// on until a writer comes, and whose end with no bytes then fails the load.
+class HeldSoundFont {
+ public:
+  HeldSoundFont() {
+    folder_ = std::filesystem::temp_directory_path() / ("tovek-held-soundfont-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    path = (folder_ / "held.sf2").string();
+    std::filesystem::remove(path);
+    made_ = mkfifo(path.c_str(), 0600) == 0;
+  }
+  ~HeldSoundFont() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  bool made() const { return made_; }
+
+  // Lets the load go on once it has opened the pipe; false when it never did within 10 s.
+  bool release() {
+    if (!made_ || released_) return released_;
+    for (int i = 0; i < 10000 && !released_; ++i) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ::close(fd);
+        released_ = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return released_;
+  }
+
+  std::string path;
+
+ private:
+  std::filesystem::path folder_;
+  bool made_ = false;
+  bool released_ = false;
+};
+
+TEST(FluidMidiLoading, CloseDoesNotWaitForALoadStillRunning) {
+  HeldSoundFont held;
+  ASSERT_TRUE(held.made());
+  {
+    platform::FluidMidi synth({held.path});
+    ASSERT_TRUE(synth.open());
+    EXPECT_FALSE(synth.ready());
+    EXPECT_TRUE(synth.play(TwoNotes(), false));  // waits for the instruments
+    EXPECT_TRUE(synth.playing());
+    EXPECT_EQ(Peak(synth, 0.1), 0);
+    std::future<void> closing = std::async(std::launch::async, [&] { synth.close(); });
+    const bool returned = closing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "close() waited for the SoundFont's load";
+    if (!returned) held.release();
+    closing.wait();
+    EXPECT_FALSE(synth.ready());
+    EXPECT_FALSE(synth.playing());
+  }  // the synthesizer is gone while its load still runs
+  EXPECT_TRUE(held.release()) << "the load never opened the SoundFont";
+  // Loads run one at a time, so this one ends after the one left running has ended and freed what it
+  // made (a use of the synthesizer gone, or of its memory, would show here).
+  platform::FluidMidi next({"/nonexistent/a.sf2"});
+  ASSERT_TRUE(next.open());
+  EXPECT_FALSE(next.waitForInstruments());
+  EXPECT_TRUE(next.ready());
+}
+
+TEST(FluidMidiLoading, TheProgramEndsWithoutWaitingForALoadStillRunning) {
+  HeldSoundFont held;
+  ASSERT_TRUE(held.made());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As the program's own synthesizer: a static, closed by its destructor at exit.
+    static platform::FluidMidi synth({held.path});
+    synth.open();
+    std::exit(0);
+  }
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the exit waited for the SoundFont's load";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(FluidMidiClosed, PlaysNothing) {

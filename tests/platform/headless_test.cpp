@@ -291,6 +291,22 @@ TEST_F(HeadlessRun, KeepsTheLastFrameCountsAndClosesAfterItsFrames) {
   EXPECT_EQ(window->presents(), 3u);
 }
 
+TEST_F(HeadlessRun, SaysEachPresentedFrameOnItsFileDescriptor) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  HeadlessWindowSettings settings;
+  settings.presentFd = ends[1];
+  Start("", settings);
+  Present();
+  Present();
+  EXPECT_EQ(window->present(*back, Rect{0, 0, 65, 48}, Rect{}, false), SurfaceResult::invalidRect);  // not presented
+  ::close(ends[1]);
+  char said[8] = {};
+  EXPECT_EQ(::read(ends[0], said, sizeof said), 2);
+  EXPECT_STREQ(said, "pp");
+  ::close(ends[0]);
+}
+
 TEST_F(HeadlessRun, WritesTheChosenFramesAsPng) {
   const fs::path dir = fs::temp_directory_path() / ("tovek_headless_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -332,6 +348,7 @@ TEST(HeadlessSettings, ReadFromTheEnvironment) {
   ASSERT_TRUE(s.has_value()) << problem;
   EXPECT_TRUE(s->window.writeFrames.empty());
   EXPECT_EQ(s->window.closeAfter, 0u);
+  EXPECT_EQ(s->window.presentFd, -1);
   EXPECT_EQ(s->window.outputPattern, (fs::current_path() / "frame_%d.png").string());
 
   const fs::path script = fs::temp_directory_path() / ("tovek_script_" + std::to_string(::getpid()) + ".txt");
@@ -339,12 +356,14 @@ TEST(HeadlessSettings, ReadFromTheEnvironment) {
   env = {{"TOVEK_HEADLESS_FRAMES", "10,60,1"},
          {"TOVEK_HEADLESS_OUT", "out/f_%d.png"},
          {"TOVEK_HEADLESS_QUIT_AFTER", "70"},
+         {"TOVEK_HEADLESS_PRESENT_FD", "9"},
          {"TOVEK_HEADLESS_INPUT", script.string()}};
   s = readHeadlessSettings(lookup, problem);
   ASSERT_TRUE(s.has_value()) << problem;
   EXPECT_EQ(s->window.writeFrames, (std::vector<uint32_t>{10, 60, 1}));
   EXPECT_EQ(s->window.outputPattern, (fs::current_path() / "out/f_%d.png").string());
   EXPECT_EQ(s->window.closeAfter, 70u);
+  EXPECT_EQ(s->window.presentFd, 9);
   EXPECT_EQ(s->script.size(), 2u);
 
   const std::pair<std::map<std::string, std::string>, std::string> bad[] = {
@@ -352,6 +371,7 @@ TEST(HeadlessSettings, ReadFromTheEnvironment) {
       {{{"TOVEK_HEADLESS_FRAMES", "1,,2"}}, "TOVEK_HEADLESS_FRAMES: \"1,,2\" is not a list of frame numbers from 1 (10,60)"},
       {{{"TOVEK_HEADLESS_FRAMES", "1,"}}, "TOVEK_HEADLESS_FRAMES: \"1,\" is not a list of frame numbers from 1 (10,60)"},
       {{{"TOVEK_HEADLESS_QUIT_AFTER", "soon"}}, "TOVEK_HEADLESS_QUIT_AFTER: \"soon\" is not a number of frames"},
+      {{{"TOVEK_HEADLESS_PRESENT_FD", "-1"}}, "TOVEK_HEADLESS_PRESENT_FD: \"-1\" is not a file descriptor"},
       {{{"TOVEK_HEADLESS_INPUT", "/no/such/script"}}, "TOVEK_HEADLESS_INPUT: cannot read /no/such/script"},
   };
   for (const auto& [vars, want] : bad) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/numeric.h"
 #include "media/draw/draw_state.h"
@@ -110,7 +111,11 @@ int32_t Init() {
   elDraw::textureRule.maxWidth = static_cast<int32_t>(d.textureMaxWidth);
   elDraw::textureRule.maxHeight = static_cast<int32_t>(d.textureMaxHeight);
 
-  for (FlatSlot& f : FlatTable) f = FlatSlot{};
+  // Every slot free. A slot already free is left unwritten: the table starts free (its start value is
+  // part of the program's image), and writing all of it would copy each of its pages at start-up.
+  static const FlatSlot kFree{};
+  for (FlatSlot& f : FlatTable)
+    if (std::memcmp(&f, &kFree, sizeof f) != 0) f = FlatSlot{};
   FlatTable[0].fvf = kFvfCamera;
 
   SetViewport(0, 0, elDraw::screenWidth, elDraw::screenHeight);

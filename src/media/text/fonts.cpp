@@ -21,6 +21,9 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 struct TextState {
+  // EnumFonts has run and the faces are not listed yet: that waits for the first font made by name,
+  // as listing them starts the system's font configuration, which most frames never need.
+  bool facesPending = false;
   // Between a font's creation and its release.
   bool inUse = false;
   platform::Text* fonts = nullptr;  // the service that made the font
@@ -130,6 +133,12 @@ void EnumFonts() {
   fontBlock = std::make_unique<LogicalFont>();
   for (FontFaceEntry& e : FontFaceList) e = FontFaceEntry{};
   fontFaceCount = 0;
+  state.facesPending = true;
+}
+
+void ListFontFaces() {
+  if (!state.facesPending) return;
+  state.facesPending = false;
   platform::Text* fonts = platform::services().text;
   if (fonts == nullptr) return;
   for (const platform::FontFace& face : fonts->faces()) {
@@ -174,6 +183,7 @@ void CreateFontByName(std::string_view face, int32_t height, int32_t escapement,
                       int32_t underline) {
   if (!fontBlock) return;
   ReleaseFont();
+  ListFontFaces();
   const size_t zero = face.find('\0');
   if (zero != std::string_view::npos) face = face.substr(0, zero);
   writeFace(*fontBlock, face);

@@ -64,10 +64,13 @@ inline uint32_t backColor = 0;
 inline constexpr std::string_view kMinchoFace = "標準明朝";
 inline constexpr std::string_view kGothicFace = "標準ゴシック";
 
-// Start-up, after the work sprites exist: makes the font block and lists the platform's faces into
+// Start-up, after the work sprites exist: makes the font block and empties FontFaceList, which
+// ListFontFaces fills when it is first needed.
+void EnumFonts();
+// Once after each EnumFonts, when a font is first made by name: lists the platform's faces into
 // FontFaceList (the first kFontFaces of them) through EnumFontCallback. A face whose name has no form
 // in code page 932 is not listed.
-void EnumFonts();
+void ListFontFaces();
 // Appends one face; 0 (stop) once kFontFaces are listed, else 1.
 int32_t EnumFontCallback(std::string_view faceCp932, uint8_t charset);
 
