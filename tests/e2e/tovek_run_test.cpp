@@ -22,6 +22,7 @@
 #include "media/draw/png_reader.h"
 #include "support/child_process.h"
 #include "support/image_files.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -213,17 +214,8 @@ bool ShowsPictureAt(const Picture& p, int px, int py) {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-class TovekRun : public ::testing::Test {
+class TovekRun : public TestFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tovek_run_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "game");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   void BuildGame(const char* description) {
     gamedata::writeGameData(gamedata::parseDescription(description), (dir / "game").string());
     const std::vector<uint8_t> png = testimg::Png(16, 16, false, [](int x, int y) { return testimg::Coded(x, y); });
@@ -260,10 +252,8 @@ class TovekRun : public ::testing::Test {
   }
 
   fs::path Frame(int n) const { return dir / ("frame_" + std::to_string(n) + ".png"); }
-  std::string Output() const { return childproc::ReadText((dir / "out.txt").string()); }
 
   const std::vector<std::string> kWindowed{"--game", "game", "-wm", "window"};
-  fs::path dir;
 };
 
 // Every frame shown, in order: black while the program starts and loads, then scene 1's sprite (its

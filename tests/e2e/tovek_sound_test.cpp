@@ -23,6 +23,7 @@
 #include "platform/fluid_midi.h"
 #include "support/child_process.h"
 #include "support/sound_files.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -161,17 +162,8 @@ Heard Measure(const std::vector<Window>& windows, const Stretch& run) {
   return h;
 }
 
-class TovekSound : public ::testing::Test {
+class TovekSound : public TestFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tovek_sound_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "game");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   void BuildGame() {
     gamedata::writeGameData(gamedata::parseDescription(kGame), (dir / "game").string());
     Write("tone.wav", ToneWave(kToneHz));
@@ -210,9 +202,6 @@ class TovekSound : public ::testing::Test {
   }
 
   fs::path Capture() const { return dir / "capture.raw"; }
-  std::string Output() const { return childproc::ReadText((dir / "out.txt").string()); }
-
-  fs::path dir;
 };
 
 TEST_F(TovekSound, SoundStreamAndMediaFileAreHeardPannedAndStopped) {

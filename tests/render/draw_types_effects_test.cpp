@@ -32,25 +32,6 @@ const char* const kBlank =
     "............\n"
     "............\n"
     "............\n";
-constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-// The target as text: a pixel whose value is a pixel of `legend` becomes that pixel's symbol (row
-// order), 0 becomes '.', anything else '?'.
-std::string Shown(const platform::Surface& out, const platform::Surface& legend) {
-  std::string text;
-  for (int y = 0; y < out.height(); ++y) {
-    for (int x = 0; x < out.width(); ++x) {
-      const uint32_t v = probe::get(out, x, y);
-      char c = v == 0 ? '.' : '?';
-      for (int i = 0; i < legend.width() * legend.height() && c == '?'; ++i)
-        if (probe::get(legend, i % legend.width(), i / legend.width()) == v) c = kSymbols[i];
-      text += c;
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 class DrawEffectsTest : public ::testing::TestWithParam<platform::PixelFormat> {
  protected:
   RenderScene scene{GetParam(), kW, kH, 4};
@@ -134,7 +115,7 @@ TEST_P(DrawEffectsTest, WipeShowsThePartOfTheCellItsSubModeNames) {
     r.dDrawX2 = 7;
     r.dDrawY2 = 5;
     ObjDraw::Draw(0);
-    EXPECT_EQ(Shown(Target(), *sheet), c.expected) << c.what;
+    EXPECT_EQ(probe::Letters(Target(), *sheet), c.expected) << c.what;
   }
 }
 
@@ -254,7 +235,7 @@ TEST_P(DrawEffectsTest, WipeBlindsOnHugeCellsStayCheap) {
     (c.alongRows ? r.cellH : r.cellW) = 2000000000;
     (c.alongRows ? r.dYdwpos : r.dXdwpos) += c.at;
     ObjDraw::Draw(0);
-    EXPECT_EQ(Shown(Target(), *sheet), c.expected) << c.mode;
+    EXPECT_EQ(probe::Letters(Target(), *sheet), c.expected) << c.mode;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
@@ -291,7 +272,7 @@ class ScreenTileTest : public DrawEffectsTest {
     r.dSYsiz = kH;
     return r;
   }
-  std::string Screen() { return Shown(Target(), *picture); }
+  std::string Screen() { return probe::Letters(Target(), *picture); }
 };
 
 // Each text row turned right by `by` pixels, the pushed-out ones re-entering at the left.
@@ -563,7 +544,7 @@ TEST_P(DrawEffectsTest, TextPrintsTheFormattedLabelFromTheFontSheet) {
     r.sheetCols = 4;
     r.dGapSz = c.gap;
     ObjDraw::Draw(0);
-    const std::string shown = Shown(Target(), *sheet);
+    const std::string shown = probe::Letters(Target(), *sheet);
     EXPECT_EQ(shown.substr(2 * (kW + 1), kW), c.row2) << c.what;
     EXPECT_EQ(shown.substr(3 * (kW + 1), kW), c.row3) << c.what;
     EXPECT_EQ(r.drawText[11], 0) << c.what;
@@ -576,7 +557,7 @@ TEST_P(DrawEffectsTest, TextPrintsTheFormattedLabelFromTheFontSheet) {
   r.sheetCols = 4;
   r.dGapSz = 0;
   ObjDraw::Draw(0);
-  EXPECT_EQ(Shown(Target(), *sheet).substr(0, kW), "abababababab");
+  EXPECT_EQ(probe::Letters(Target(), *sheet).substr(0, kW), "abababababab");
   r.dDrawFn = DrawType::DebugFrame;
   ObjDraw::Draw(0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));

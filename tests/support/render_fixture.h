@@ -4,6 +4,7 @@
 // fixture goes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,20 +141,18 @@ struct RenderScene {
 };
 
 // The picture as text: every pixel of `out` whose raw value is a pixel of `legend` (a picture whose
-// pixels are all distinct) becomes the letter of that pixel ('a' + index in row order), 0 becomes '.',
-// anything else '?'. Rows end in '\n'.
+// pixels are all distinct) becomes the symbol of that pixel (by index in row order: a-z, A-Z, 0-9; a
+// pixel past the 62nd has none), 0 becomes '.', anything else '?'. Rows end in '\n'.
 inline std::string Letters(const platform::Surface& out, const platform::Surface& legend) {
+  static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const int symbols = std::min(legend.width() * legend.height(), static_cast<int>(sizeof kSymbols) - 1);
   std::string text;
   for (int y = 0; y < out.height(); ++y) {
     for (int x = 0; x < out.width(); ++x) {
       const uint32_t v = get(out, x, y);
       char c = v == 0 ? '.' : '?';
-      for (int ly = 0; ly < legend.height() && c == '?'; ++ly)
-        for (int lx = 0; lx < legend.width(); ++lx)
-          if (get(legend, lx, ly) == v) {
-            c = static_cast<char>('a' + ly * legend.width() + lx);
-            break;
-          }
+      for (int i = 0; i < symbols && c == '?'; ++i)
+        if (get(legend, i % legend.width(), i / legend.width()) == v) c = kSymbols[i];
       text += c;
     }
     text += '\n';
