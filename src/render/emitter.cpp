@@ -61,19 +61,24 @@ void CopyClip(Event::Emitter& b) {
   b.workClipY2 = b.clipY2;
 }
 
-void Prepare(Event::Emitter& b) {
-  const int32_t t1 = Num::WrapAdd(b.trailLength, 1);
+// b's colour and alpha steps along a trail of `sizeOf`'s length and over its lifetime.
+void ColorSteps(Event::Emitter& b, const Event::Emitter& sizeOf) {
+  const int32_t t1 = Num::WrapAdd(sizeOf.trailLength, 1);
   b.trailStepRed = IntStep(b.red, b.red2, t1);
   b.trailStepGreen = IntStep(b.green, b.green2, t1);
   b.trailStepBlue = IntStep(b.blue, b.blue2, t1);
   b.trailStepAlpha = IntStep(b.alphaStart, b.alphaEnd, t1);
-  b.trailStepZoom = IntStep(b.zoomStart, b.zoomEnd, t1);
-  const float life = static_cast<float>(b.lifetime);
+  const float life = static_cast<float>(sizeOf.lifetime);
   b.ageStepRed = static_cast<float>(int64_t{b.red} - b.red2) / life;
   b.ageStepGreen = static_cast<float>(int64_t{b.green} - b.green2) / life;
   b.ageStepBlue = static_cast<float>(int64_t{b.blue} - b.blue2) / life;
   b.ageStepAlpha = static_cast<float>(int64_t{b.alphaStart} - b.alphaEnd) / life;
-  b.ageStepZoom = static_cast<float>(int64_t{b.zoomStart} - b.zoomEnd) / life;
+}
+
+void Prepare(Event::Emitter& b) {
+  ColorSteps(b, b);
+  b.trailStepZoom = IntStep(b.zoomStart, b.zoomEnd, Num::WrapAdd(b.trailLength, 1));
+  b.ageStepZoom = static_cast<float>(int64_t{b.zoomStart} - b.zoomEnd) / static_cast<float>(b.lifetime);
   b.timeScale = static_cast<float>(b.timeScalePercent * 0.01);
   CopyClip(b);
   b.cursor = 0;
@@ -83,16 +88,7 @@ void Prepare(Event::Emitter& b) {
 // The borrowing emitter's steps come from its own colours over the drawn emitter's sizes.
 void PrepareBorrow(Event::Emitter& b, const Event::Emitter& s) {
   if (b.prepared != 0) return;
-  const int32_t t1 = Num::WrapAdd(s.trailLength, 1);
-  b.trailStepRed = IntStep(b.red, b.red2, t1);
-  b.trailStepGreen = IntStep(b.green, b.green2, t1);
-  b.trailStepBlue = IntStep(b.blue, b.blue2, t1);
-  b.trailStepAlpha = IntStep(b.alphaStart, b.alphaEnd, t1);
-  const float life = static_cast<float>(s.lifetime);
-  b.ageStepRed = static_cast<float>(int64_t{b.red} - b.red2) / life;
-  b.ageStepGreen = static_cast<float>(int64_t{b.green} - b.green2) / life;
-  b.ageStepBlue = static_cast<float>(int64_t{b.blue} - b.blue2) / life;
-  b.ageStepAlpha = static_cast<float>(int64_t{b.alphaStart} - b.alphaEnd) / life;
+  ColorSteps(b, s);
   CopyClip(b);
   b.prepared = 1;
 }
