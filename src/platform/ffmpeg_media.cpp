@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/library_functions.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -64,9 +65,7 @@ namespace {
 
 struct FfmpegApi {
   bool loaded = false;
-#define TOVEK_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
-  TOVEK_FFMPEG_FUNCTIONS(TOVEK_FFMPEG_POINTER)
-#undef TOVEK_FFMPEG_POINTER
+  TOVEK_FFMPEG_FUNCTIONS(TOVEK_FUNCTION_POINTER)
 };
 
 #define TOVEK_SONAME(library, major) "lib" #library ".so." AV_STRINGIFY(major)
@@ -85,18 +84,15 @@ const FfmpegApi& Ff() {
       if (handles[i] == nullptr) return;
     }
     // A function is looked for in each library in turn (a library's handle also finds what it uses).
-    auto find = [&](const char* name) -> void* {
+    auto lookup = [&](const char* name) -> void* {
       for (void* h : handles)
         if (void* f = dlsym(h, name)) return f;
       return nullptr;
     };
-    bool all = true;
-#define TOVEK_FFMPEG_BIND(name)                               \
-  api.name = reinterpret_cast<decltype(&::name)>(find(#name)); \
-  all = all && api.name != nullptr;
-    TOVEK_FFMPEG_FUNCTIONS(TOVEK_FFMPEG_BIND)
-#undef TOVEK_FFMPEG_BIND
-    if (!all) return;
+    FfmpegApi& table = api;
+    const char* missing = nullptr;
+    TOVEK_FFMPEG_FUNCTIONS(TOVEK_FUNCTION_BIND)
+    if (missing != nullptr) return;
     api.loaded = true;
     api.av_log_set_level(AV_LOG_QUIET);
   });

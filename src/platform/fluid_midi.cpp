@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/library_functions.h"
+
 #ifndef TOVEK_FLUIDSYNTH_SONAME
 #error "the build names FluidSynth's soname (TOVEK_FLUIDSYNTH_SONAME)"
 #endif
@@ -42,9 +44,7 @@ namespace platform {
   X(new_fluid_synth)
 
 struct FluidMidi::Api {
-#define TOVEK_FLUID_POINTER(name) decltype(&::name) name = nullptr;
-  TOVEK_FLUID_FUNCTIONS(TOVEK_FLUID_POINTER)
-#undef TOVEK_FLUID_POINTER
+  TOVEK_FLUID_FUNCTIONS(TOVEK_FUNCTION_POINTER)
 };
 
 // The worker writes every field, then sets done (release); the engine's thread reads them only after
@@ -110,14 +110,12 @@ bool bindLibrary(FluidMidi::Load& load) {
     reportNoLibrary(load.library, dlerror());
     return false;
   }
-  bool all = true;
-#define TOVEK_FLUID_BIND(name)                                              \
-  load.api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-  all = all && load.api.name != nullptr;
-  TOVEK_FLUID_FUNCTIONS(TOVEK_FLUID_BIND)
-#undef TOVEK_FLUID_BIND
-  if (!all) reportNoLibrary(load.library, nullptr);
-  return all;
+  FluidMidi::Api& table = load.api;
+  auto lookup = [&](const char* name) { return dlsym(handle, name); };
+  const char* missing = nullptr;
+  TOVEK_FLUID_FUNCTIONS(TOVEK_FUNCTION_BIND)
+  if (missing != nullptr) reportNoLibrary(load.library, nullptr);
+  return missing == nullptr;
 }
 
 // A standard MIDI file begins with its header chunk: "MThd", a length of at least 6, format, tracks,

@@ -20,11 +20,9 @@ const SdlLibrary& Sdl() {
     void* handle = dlopen(TOVEK_SDL_SONAME, RTLD_NOW | RTLD_LOCAL);
     const char* missing = nullptr;
     if (handle != nullptr) {
-#define TOVEK_SDL_BIND(name)                                                        \
-  library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));          \
-  if (library.name == nullptr && missing == nullptr) missing = #name;
-      TOVEK_SDL_FUNCTIONS(TOVEK_SDL_BIND)
-#undef TOVEK_SDL_BIND
+      SdlLibrary& table = library;
+      auto lookup = [&](const char* name) { return dlsym(handle, name); };
+      TOVEK_SDL_FUNCTIONS(TOVEK_FUNCTION_BIND)
     }
     if (handle == nullptr || missing != nullptr) {
       std::fprintf(stderr, "tovek: cannot load %s: %s\n", TOVEK_SDL_SONAME,

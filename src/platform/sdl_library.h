@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include "platform/library_functions.h"
+
 // Every SDL function the SDL side calls.
 #define TOVEK_SDL_FUNCTIONS(X) \
   X(SDL_CloseAudioDevice) \
@@ -78,9 +80,7 @@
 namespace platform {
 
 struct SdlLibrary {
-#define TOVEK_SDL_POINTER(name) decltype(&::name) name = nullptr;
-  TOVEK_SDL_FUNCTIONS(TOVEK_SDL_POINTER)
-#undef TOVEK_SDL_POINTER
+  TOVEK_SDL_FUNCTIONS(TOVEK_FUNCTION_POINTER)
 };
 
 // The library's functions, opened on the first call (from any thread: once).
