@@ -413,6 +413,7 @@ struct Ops {
     return _mm256_shuffle_epi8(ga, _mm256_set_epi64x(high, low, high, low));
   }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+  TOVEK_VECTOR_TARGET static R orThenAnd(R a, R b, R c) { return and_(or_(a, b), c); }
   TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
   template <int K>
   TOVEK_VECTOR_TARGET static R srl32(R a) {
@@ -525,6 +526,9 @@ struct Ops {
     return _mm512_shuffle_epi8(ga, _mm512_set_epi64(high, low, high, low, high, low, high, low));
   }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm512_or_si512(a, b); }
+  // (a | b) & c in one operation, written over a (the register the instruction replaces): a should be
+  // a value not needed after, so that no copy is made.
+  TOVEK_VECTOR_TARGET static R orThenAnd(R a, R b, R c) { return _mm512_ternarylogic_epi32(a, b, c, 0xA8); }
   TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm512_xor_si512(a, b); }
   // Shifts, narrowing, widening and 32-bit unpacks in their zero-masked forms: GCC 12 warns of the
   // undefined register the plain forms start from.

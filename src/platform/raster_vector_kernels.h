@@ -71,7 +71,7 @@ struct TargetXrgb {
   }
   TOVEK_VECTOR_TARGET static Fields load(const uint8_t* p) { return split(Ops::load(p)); }
   TOVEK_VECTOR_TARGET static Ops::R join(Fields f) {
-    return Ops::and_(Ops::or_(f.rb, Ops::sll32<8>(f.ga)), Ops::set32(0x00FFFFFF));
+    return Ops::orThenAnd(Ops::sll32<8>(f.ga), f.rb, Ops::set32(0x00FFFFFF));
   }
   TOVEK_VECTOR_TARGET static void store(uint8_t* p, Fields f) { Ops::store(p, join(f)); }
   TOVEK_VECTOR_TARGET static Fields loadPart(const uint8_t* p, Ops::M mask) { return split(Ops::loadPart(p, mask)); }
@@ -230,8 +230,9 @@ TOVEK_VECTOR_TARGET inline Ops::R decodePair(Ops::R raw, Ops::Shifts shift, Ops:
   return Ops::srl16(Ops::add16(Ops::mullo16(Ops::and_(Ops::fieldPair(raw, shift), mask), mul), add), post);
 }
 
-// The texels at the given offsets (in pixels) from the texture's start, as fields.
-template <bool Table16>
+// The texels at the given offsets (in pixels) from the texture's start, as fields. OrAlpha: a 32-bit
+// texture's alphaOr may be other than 0.
+template <bool Table16, bool OrAlpha = true>
 TOVEK_VECTOR_TARGET inline Fields texelFieldsAt(const GatherSource& g, Ops::R index, Ops::M mask) {
   if constexpr (Table16) {
     // Whole aligned 32-bit words (never past a row's end: pitches are multiples of 4), then the half.
@@ -241,8 +242,10 @@ TOVEK_VECTOR_TARGET inline Fields texelFieldsAt(const GatherSource& g, Ops::R in
     const FieldDecode& d = g.decode;
     return {decodePair(raw, d.rbShift, d.rbMask, d.rbMul, d.rbAdd, d.post),
             decodePair(raw, d.gaShift, d.gaMask, d.gaMul, d.gaAdd, d.post)};
-  } else {
+  } else if constexpr (OrAlpha) {
     return split(Ops::or_(Ops::gather32(g.bits, index, mask), g.alphaOr));
+  } else {
+    return split(Ops::gather32(g.bits, index, mask));
   }
 }
 
@@ -262,9 +265,9 @@ TOVEK_VECTOR_TARGET inline Ops::R gatherTexels(const GatherSource& g, Ops::R x, 
   return texelsAt<Table16>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
 }
 
-template <bool Table16>
+template <bool Table16, bool OrAlpha = true>
 TOVEK_VECTOR_TARGET inline Fields gatherTexelFields(const GatherSource& g, Ops::R x, Ops::R y, Ops::M mask) {
-  return texelFieldsAt<Table16>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
+  return texelFieldsAt<Table16, OrAlpha>(g, Ops::add32(Ops::mullo32(y, g.pitch), x), mask);
 }
 
 // The one-pixel bilinear: sum over the four texels of texel * (256 - fx or fx) * (256 - fy or fy), plus
@@ -352,10 +355,11 @@ TOVEK_VECTOR_TARGET void fetchLanes(const TextureView& tv, AffineSpan& sp, uint3
 // ---- Fetch and write in one pass -----------------------------------------------------------------
 
 // One register of pixels at out, their texels at the lanes' coordinates, which then step on.
-template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16, bool OrAlpha>
 TOVEK_VECTOR_TARGET inline void pointStep(const GatherSource& source, uint8_t* out, Fields dif, Ops::R& sA, Ops::R& sB,
                                           Ops::R& tA, Ops::R& tB, Ops::R stepS, Ops::R stepT) {
-  const Fields texels = gatherTexelFields<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
+  const Fields texels =
+      gatherTexelFields<Table16, OrAlpha>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), Ops::all());
   writeStep<Target, S, D, T>(out, texels, dif);
   sA = Ops::add64(sA, stepS);
   sB = Ops::add64(sB, stepS);
@@ -363,9 +367,9 @@ TOVEK_VECTOR_TARGET inline void pointStep(const GatherSource& source, uint8_t* o
   tB = Ops::add64(tB, stepT);
 }
 
-template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
-TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps& st, uint32_t diffuse,
-                                        const PointSpan* spans, int32_t count) {
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16, bool OrAlpha>
+TOVEK_VECTOR_TARGET inline void pointSpansWith(const TextureView& tv, const AffineSteps& st, uint32_t diffuse,
+                                               const PointSpan* spans, int32_t count) {
   constexpr int kL = Ops::kLanes;
   // What every span of the batch shares: the lanes' offsets from a span's start, their step, the
   // texture, the colour.
@@ -385,7 +389,8 @@ TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps
     Ops::R tA = Ops::add64(offTA, baseT), tB = Ops::add64(offTB, baseT);
     if (n < kL) {
       const Ops::M mask = Ops::firstLanes(n);
-      const Fields texels = gatherTexelFields<Table16>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
+      const Fields texels =
+          gatherTexelFields<Table16, OrAlpha>(source, Ops::highHalves(sA, sB), Ops::highHalves(tA, tB), mask);
       writePart<Target, S, D, T>(dst, texels, dif, mask);
       continue;
     }
@@ -398,14 +403,25 @@ TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps
       const uint64_t back = static_cast<uint64_t>(n - kL);
       const Ops::R byS = Ops::set64(static_cast<int64_t>(back * ds)), byT = Ops::set64(static_cast<int64_t>(back * dt));
       const Ops::R lsA = Ops::add64(sA, byS), lsB = Ops::add64(sB, byS), ltA = Ops::add64(tA, byT), ltB = Ops::add64(tB, byT);
-      const Fields texels = gatherTexelFields<Table16>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
+      const Fields texels =
+          gatherTexelFields<Table16, OrAlpha>(source, Ops::highHalves(lsA, lsB), Ops::highHalves(ltA, ltB), Ops::all());
       last = blendLanes<S, D, T>(texels, readsDest<S, D>() ? Target::load(lastOut) : Fields{Ops::zero(), Ops::zero()}, dif);
     }
     for (int32_t i = 0; i < n - kL; i += kL) {
-      pointStep<Target, S, D, T, Table16>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
+      pointStep<Target, S, D, T, Table16, OrAlpha>(source, dst + i * Target::kBytes, dif, sA, sB, tA, tB, stepS, stepT);
     }
     Target::store(lastOut, last);
   }
+}
+
+// The same for any texture: textures with an alpha channel (alphaOr 0, most of them) skip the OR.
+template <class Target, BlendFactor S, BlendFactor D, Tint T, bool Table16>
+TOVEK_VECTOR_TARGET void pointSpanLanes(const TextureView& tv, const AffineSteps& st, uint32_t diffuse,
+                                        const PointSpan* spans, int32_t count) {
+  if (!Table16 && tv.alphaOr == 0)
+    pointSpansWith<Target, S, D, T, Table16, false>(tv, st, diffuse, spans, count);
+  else
+    pointSpansWith<Target, S, D, T, Table16, true>(tv, st, diffuse, spans, count);
 }
 
 template <class Target, Tint T, bool Table16, size_t... I>
