@@ -9,6 +9,8 @@
 
 #include "bench_frames.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -141,12 +143,24 @@ void drawQuads(benchmark::State& state, Scene& s, const std::vector<Quad>& quads
                platform::TextureFilter filter, double pixelsPerFrame) {
   const platform::RasterState st = alphaBlend(filter);
   const int lanes = platform::useVectorLanes(static_cast<int>(state.range(0)));
+  // Each frame's own time as well: on a shared machine the mean takes in whatever else ran, while the
+  // best and the median frame show what the drawing itself costs.
+  std::vector<double> frameMs;
+  frameMs.reserve(4096);
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     for (const Quad& q : quads)
       platform::drawTriangles(*s.target, st, &texture, q.v, 4, kQuadIndices, 6);
     benchmark::ClobberMemory();
+    if (frameMs.size() < frameMs.capacity())
+      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   platform::useVectorLanes(lanes);
+  if (!frameMs.empty()) {
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["best_ms"] = frameMs.front();
+    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+  }
   state.counters["Mpx/frame"] = pixelsPerFrame / 1e6;
   state.counters["ns/px"] = benchmark::Counter(pixelsPerFrame * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                                           benchmark::Counter::kInvert);
