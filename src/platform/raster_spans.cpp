@@ -374,6 +374,7 @@ struct Ops {
   using R = __m256i;
   using M = __m256i;  // all ones in the lanes taken
   static constexpr int kLanes = 8;
+  static constexpr bool kByteTables = false;
   TOVEK_VECTOR_TARGET static R zero() { return _mm256_setzero_si256(); }
   TOVEK_VECTOR_TARGET static R set16(uint16_t v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
   TOVEK_VECTOR_TARGET static R set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
@@ -414,6 +415,7 @@ struct Ops {
   }
   TOVEK_VECTOR_TARGET static R or_(R a, R b) { return _mm256_or_si256(a, b); }
   TOVEK_VECTOR_TARGET static R orThenAnd(R a, R b, R c) { return and_(or_(a, b), c); }
+  TOVEK_VECTOR_TARGET static R orAnd(R a, R b, R c) { return or_(a, and_(b, c)); }
   TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
   template <int K>
   TOVEK_VECTOR_TARGET static R srl32(R a) {
@@ -495,6 +497,7 @@ struct Ops {
   using R = __m512i;
   using M = __mmask16;
   static constexpr int kLanes = 16;
+  static constexpr bool kByteTables = false;
   TOVEK_VECTOR_TARGET static R zero() { return _mm512_setzero_si512(); }
   TOVEK_VECTOR_TARGET static R set16(uint16_t v) { return _mm512_set1_epi16(static_cast<int16_t>(v)); }
   TOVEK_VECTOR_TARGET static R set32(uint32_t v) { return _mm512_set1_epi32(static_cast<int32_t>(v)); }
@@ -529,6 +532,8 @@ struct Ops {
   // (a | b) & c in one operation, written over a (the register the instruction replaces): a should be
   // a value not needed after, so that no copy is made.
   TOVEK_VECTOR_TARGET static R orThenAnd(R a, R b, R c) { return _mm512_ternarylogic_epi32(a, b, c, 0xA8); }
+  // a | (b & c) in one operation, written over a.
+  TOVEK_VECTOR_TARGET static R orAnd(R a, R b, R c) { return _mm512_ternarylogic_epi32(a, b, c, 0xF8); }
   TOVEK_VECTOR_TARGET static R xor_(R a, R b) { return _mm512_xor_si512(a, b); }
   // Shifts, narrowing, widening and 32-bit unpacks in their zero-masked forms: GCC 12 warns of the
   // undefined register the plain forms start from.
@@ -599,6 +604,28 @@ struct Ops {
 #undef TOVEK_VECTOR_TARGET
 }  // namespace avx512
 
+// Sixteen lanes with the byte permutes of AVX-512 VBMI, which read a 5-6-5 destination by table. Only
+// the one-pass and write kernels: the fetch kernels have no destination.
+namespace avx512vbmi {
+#define TOVEK_VECTOR_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+struct Ops : avx512::Ops {
+  static constexpr bool kByteTables = true;
+  // Byte b of every 8-byte group taken from bit offset control[b] of that group (8 bits from there).
+  TOVEK_VECTOR_TARGET static R bitWindows(R control, R v) {
+    return _mm512_maskz_multishift_epi64_epi8(~__mmask64{0}, control, v);
+  }
+  // Each byte's low six bits looked up in a table of 64 bytes.
+  TOVEK_VECTOR_TARGET static R lookupBytes(R table, R index) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, table);
+  }
+  TOVEK_VECTOR_TARGET static R bytes(const uint8_t* table) { return _mm512_loadu_si512(table); }
+};
+#define TOVEK_POINT_AND_WRITE_ONLY
+#include "platform/raster_vector_kernels.h"
+#undef TOVEK_POINT_AND_WRITE_ONLY
+#undef TOVEK_VECTOR_TARGET
+}  // namespace avx512vbmi
+
 int detectLanes() {
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) return 16;
   return __builtin_cpu_supports("avx2") ? 8 : 1;
@@ -609,6 +636,11 @@ int detectLanes() { return 1; }
 
 // The widest kernels in use: 1 (one pixel at a time), 8 (AVX2) or 16 (AVX-512).
 int vectorLanes = detectLanes();
+
+#if defined(__x86_64__)
+// Whether the sixteen-lane kernels for a 5-6-5 target may read it by byte tables.
+const bool byteTables = __builtin_cpu_supports("avx512vbmi");
+#endif
 
 }  // namespace
 
@@ -664,7 +696,8 @@ WriteFn writeKernel(const FormatReader& target, bool blend, BlendFactor src, Ble
   const size_t pair = static_cast<size_t>(src) * kBlendFactorCount + static_cast<size_t>(dest);
 #if defined(__x86_64__)
   const int layout = sameFormat(target.format, kFormat565) ? 0 : sameFormat(target.format, kFormatX8R8G8B8) ? 1 : -1;
-  if (layout >= 0 && vectorLanes == 16) return avx512::kWriteLanes[layout][static_cast<int>(tint)][pair];
+  if (layout >= 0 && vectorLanes == 16)
+    return (layout == 0 && byteTables ? avx512vbmi::kWriteLanes : avx512::kWriteLanes)[layout][static_cast<int>(tint)][pair];
   if (layout >= 0 && vectorLanes == 8) return avx2::kWriteLanes[layout][static_cast<int>(tint)][pair];
 #endif
   return kWritePixels[target.format.bytesPerPixel == 2 ? 0 : 1][tint == Tint::none ? 0 : 1][pair];
@@ -683,7 +716,9 @@ PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& targ
     return nullptr;
   for (size_t pair = 0; pair < kOnePassPairCount; ++pair) {
     if (kOnePassPairs[pair].src != src || kOnePassPairs[pair].dest != dest) continue;
-    const auto* byTexture = (vectorLanes == 16 ? avx512::kPointSpanLanes : avx2::kPointSpanLanes)[layout][static_cast<int>(tint)];
+    const auto* byTexture = (vectorLanes != 16                ? avx2::kPointSpanLanes
+                             : layout == 0 && byteTables ? avx512vbmi::kPointSpanLanes
+                                                         : avx512::kPointSpanLanes)[layout][static_cast<int>(tint)];
     return byTexture[table16 ? 1 : 0][pair];
   }
 #endif

@@ -85,21 +85,45 @@ struct Target565 {
   static constexpr bool kSkipsRuns = Ops::kLanes == 16;
   // Every 5-6-5 field reads and writes back as itself.
   TOVEK_VECTOR_TARGET static void keep(uint8_t*) {}
+  // The expansions below by table: `five` for the five bits at the bottom of an index, `six` for six.
+  struct Expansions {
+    uint8_t five[64], six[64];
+  };
+  static constexpr Expansions kExpansions = [] {
+    Expansions e{};
+    for (uint32_t i = 0; i < 64; ++i) {
+      e.five[i] = static_cast<uint8_t>(((i & 31) * 527 + 23) >> 6);
+      e.six[i] = static_cast<uint8_t>((i * 259 + 33) >> 6);
+    }
+    return e;
+  }();
+  // fields() by byte windows into each pixel (the low half of its lane; the high half is 0) looked up
+  // in the tables: red from bit 11 and blue from bit 0 (whose window also takes green's low bits, which
+  // the five-bit table leaves aside), green from bit 5, every other byte from the high half, which the
+  // tables give back as 0.
+  template <class O = Ops>
+  TOVEK_VECTOR_TARGET static Fields fieldsByTable(Ops::R d) {
+    const Ops::R redBlueAt = O::set64(static_cast<int64_t>(0x382B3020180B1000)),
+                 greenAt = O::set64(static_cast<int64_t>(0x3830302518101005));
+    return {O::lookupBytes(O::bytes(kExpansions.five), O::bitWindows(redBlueAt, d)),
+            O::lookupBytes(O::bytes(kExpansions.six), O::bitWindows(greenAt, d))};
+  }
   // round(v * 255 / 31) = (v * 527 + 23) >> 6 and round(v * 255 / 63) = (v * 259 + 33) >> 6.
   TOVEK_VECTOR_TARGET static Ops::R expand(Ops::R v, uint32_t mul, uint32_t add) {
     return Ops::srl32<6>(Ops::add32(Ops::mullo16(v, Ops::set32(mul)), Ops::set32(add)));
   }
   TOVEK_VECTOR_TARGET static Fields fields(Ops::R d) {
+    if constexpr (Ops::kByteTables) return fieldsByTable(d);
     const Ops::R r = expand(Ops::srl32<11>(d), 527, 23);
     const Ops::R g = expand(Ops::and_(Ops::srl32<5>(d), Ops::set32(63)), 259, 33);
     const Ops::R b = expand(Ops::and_(d, Ops::set32(31)), 527, 23);
     return {Ops::or_(Ops::sll32<16>(r), b), g};
   }
+  // The top five bits of red and blue, side by side in their 16-bit fields, then joined by one
+  // multiply-add (blue + red * 2048); green's top six bits moved into place under a mask.
   TOVEK_VECTOR_TARGET static Ops::R pixels(Fields f) {
-    const Ops::R r = Ops::sll32<11>(Ops::srl32<19>(f.rb));
-    const Ops::R g = Ops::sll32<5>(Ops::and_(Ops::srl32<2>(f.ga), Ops::set32(0x3F)));
-    const Ops::R b = Ops::and_(Ops::srl32<3>(f.rb), Ops::set32(0x1F));
-    return Ops::or_(Ops::or_(r, g), b);
+    const Ops::R rb = Ops::madd16(Ops::and_(Ops::srl32<3>(f.rb), Ops::set32(0x001F001F)), Ops::set32(0x08000001));
+    return Ops::orAnd(rb, Ops::sll32<3>(f.ga), Ops::set32(0x07E0));
   }
   TOVEK_VECTOR_TARGET static Fields load(const uint8_t* p) { return fields(Ops::load16(p)); }
   TOVEK_VECTOR_TARGET static void store(uint8_t* p, Fields f) { Ops::store16(p, pixels(f)); }
@@ -441,9 +465,11 @@ constexpr const std::array<PointSpanFn, kOnePassPairCount>* kPointSpanLanes[2][3
     {kPointSpanByTexture<TargetXrgb, Tint::none>, kPointSpanByTexture<TargetXrgb, Tint::alpha>,
      kPointSpanByTexture<TargetXrgb, Tint::full>}};
 
+#ifndef TOVEK_POINT_AND_WRITE_ONLY
 // By texel width (32, 16), filter (point, linear), then inside or wrapped.
 constexpr AffineFetch kFetchLanes[2][2][2] = {
     {{&fetchLanes<false, false, false>, &fetchLanes<false, false, true>},
      {&fetchLanes<true, false, false>, &fetchLanes<true, false, true>}},
     {{&fetchLanes<false, true, false>, &fetchLanes<false, true, true>},
      {&fetchLanes<true, true, false>, &fetchLanes<true, true, true>}}};
+#endif
