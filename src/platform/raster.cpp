@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "platform/raster_spans.h"
 
@@ -26,11 +28,57 @@ struct Vertex {
   double c[4];
 };
 
-// An attribute over the pixel grid: a(px, py) = c + dx * px + dy * py.
+// An attribute over the pixel grid: a(px, py) = c + dx * px + dy * py. Left unset when made: a polygon
+// sets the planes it reads (SpanSetup), and most read two of seven.
 struct Plane {
-  double c = 0, dx = 0, dy = 0;
+  double c, dx, dy;
   double at(double px, double py) const { return c + dx * px + dy * py; }
 };
+
+// The kernels of a draw, chosen for its readers, blend and filters, and kept for the next draw with
+// the same: most draws repeat the one before, and choosing costs about as much as a small quad's
+// set-up.
+struct Kernels {
+  uint64_t epoch = 0;  // kernelEpoch() when chosen; 0 before the first draw
+  const FormatReader* target = nullptr;
+  const FormatReader* texture = nullptr;  // null for an untextured draw
+  bool blend = false;
+  BlendFactor srcBlend = BlendFactor::one, destBlend = BlendFactor::zero;
+  TextureFilter minFilter = TextureFilter::point, magFilter = TextureFilter::point;
+  FetchKernels fetch[2];  // by TextureFilter, for the two above
+  // The write and one-pass kernels by Tint, each chosen when a polygon first needs it.
+  WriteFn write[3];
+  PointSpanFn pointSpan[3];  // null where fetch and write take the span
+  bool chosen[3] = {};
+};
+
+// The kernels of a draw into target from texture (null: untextured) under st: the last draw's where
+// they are the same, else new ones.
+Kernels keptKernels;
+Kernels& kernelsFor(const FormatReader* target, const TextureView* texture, const RasterState& st) {
+  Kernels& kept = keptKernels;
+  const uint64_t epoch = kernelEpoch();
+  const FormatReader* reader = texture != nullptr ? texture->reader : nullptr;
+  if (kept.epoch == epoch && kept.target == target && kept.texture == reader && kept.blend == st.blend &&
+      kept.srcBlend == st.srcBlend && kept.destBlend == st.destBlend && kept.minFilter == st.minFilter &&
+      kept.magFilter == st.magFilter)
+    return kept;
+  kept = Kernels{};
+  kept.epoch = epoch;
+  kept.target = target;
+  kept.texture = reader;
+  kept.blend = st.blend;
+  kept.srcBlend = st.srcBlend;
+  kept.destBlend = st.destBlend;
+  kept.minFilter = st.minFilter;
+  kept.magFilter = st.magFilter;
+  // A triangle takes the minification or the magnification filter.
+  if (texture != nullptr) {
+    kept.fetch[static_cast<int>(st.minFilter)] = fetchKernels(*texture, st.minFilter);
+    if (st.magFilter != st.minFilter) kept.fetch[static_cast<int>(st.magFilter)] = fetchKernels(*texture, st.magFilter);
+  }
+  return kept;
+}
 
 // What a whole draw shares.
 struct Draw {
@@ -41,24 +89,21 @@ struct Draw {
   const FormatReader* target;
   bool textured;
   TextureView texture;
-  FetchKernels fetch[2];  // by TextureFilter
+  Kernels* kernels;
   ShadeFn shade;
   const RasterState* state;
-  // The write and one-pass kernels by Tint, each chosen when a polygon first needs it.
-  mutable WriteFn write[3];
-  mutable PointSpanFn pointSpan[3];  // null where fetch and write take the span
-  mutable bool chosen[3];
 };
 
-// The kernels of one tint, chosen once a draw.
+// The kernels of one tint, chosen when a draw with new kernels first needs them.
 void chooseKernels(const Draw& dw, int tint) {
-  if (dw.chosen[tint]) return;
+  Kernels& k = *dw.kernels;
+  if (k.chosen[tint]) return;
   const RasterState& st = *dw.state;
   const Tint t = static_cast<Tint>(tint);
-  dw.write[tint] = writeKernel(*dw.target, st.blend, st.srcBlend, st.destBlend, t);
-  dw.pointSpan[tint] =
+  k.write[tint] = writeKernel(*dw.target, st.blend, st.srcBlend, st.destBlend, t);
+  k.pointSpan[tint] =
       dw.textured ? pointSpanKernel(dw.texture, *dw.target, st.blend, st.srcBlend, st.destBlend, t) : nullptr;
-  dw.chosen[tint] = true;
+  k.chosen[tint] = true;
 }
 
 // What one triangle adds.
@@ -175,7 +220,30 @@ struct SnappedPoint {
   int64_t x, y;
 };
 
-int64_t snap(double v) { return static_cast<int64_t>(std::floor(v * static_cast<double>(kSubpixel) + 0.5)); }
+// A vertex's position on the snapping grid, to the nearest: floor(v * 256 + 0.5). The floor without a
+// call: positions lie within the guard band, so v * 256 + 0.5 truncates exactly to 32 bits, and
+// truncation is one above the floor where that is negative with a fraction.
+SnappedPoint snap(const Vertex& v) {
+  static_assert(kGuardBand * kSubpixel < 2147483647.0 - 1);
+#if defined(__x86_64__)
+  // x and y at once (adjacent in Vertex), by the same operations.
+  const __m128d f = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&v.x), _mm_set1_pd(static_cast<double>(kSubpixel))),
+                               _mm_set1_pd(0.5));
+  const __m128i whole = _mm_cvttpd_epi32(f);
+  // All ones (-1) in the 64-bit lanes where the truncation is above, taken down to 32-bit lanes 0 and 1.
+  const __m128i above =
+      _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(whole), f)), _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i floor = _mm_add_epi32(whole, above);
+  return {_mm_cvtsi128_si32(floor), _mm_cvtsi128_si32(_mm_shuffle_epi32(floor, _MM_SHUFFLE(1, 1, 1, 1)))};
+#else
+  auto grid = [](double c) {
+    const double f = c * static_cast<double>(kSubpixel) + 0.5;
+    const int64_t whole = static_cast<int64_t>(f);
+    return whole - (static_cast<double>(whole) > f ? 1 : 0);
+  };
+  return {grid(v.x), grid(v.y)};
+#endif
+}
 
 // Whether the span of n pixels from texel coordinates s, t reads inside the texture: when its first
 // and last pixels do (the coordinates move linearly).
@@ -357,13 +425,53 @@ void walkBands(const Rows& r, Sink& sink, const EdgeLine* lefts, const EdgeLine*
   }
 }
 
-// Draws the convex polygon of `count` (3 or 4) corners in clockwise order, with the attributes of the
-// plane through planeBy[0..2].
-void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner, int count,
-               const Vertex* const* planeBy) {
-  SnappedPoint p[4];
-  for (int i = 0; i < count; ++i) p[i] = {snap(corner[i]->x), snap(corner[i]->y)};
+// floor and ceil of v / kSubpixel: an arithmetic shift.
+constexpr int kSubpixelBits = 8;
+static_assert(kSubpixel == int64_t{1} << kSubpixelBits);
+int64_t floorSubpixel(int64_t v) { return v >> kSubpixelBits; }
+int64_t ceilSubpixel(int64_t v) { return (v + kSubpixel - 1) >> kSubpixelBits; }
+
+// The lowest and highest texel coordinates (s, t) of the planes st at the corners p[0 .. count - 1],
+// each as std::min and std::max would find them corner by corner.
+void cornerRange(const PlanePair& st, const SnappedPoint* p, int count, double low[2], double high[2]) {
+#if defined(__x86_64__)
+  const __m128d c = _mm_load_pd(st.c), dx = _mm_load_pd(st.dx), dy = _mm_load_pd(st.dy);
+  __m128d lo = _mm_set1_pd(kFixedLimit), hi = _mm_set1_pd(-kFixedLimit);
+#pragma GCC unroll 4
+  for (int i = 0; i < count; ++i) {
+    const double cx = static_cast<double>(p[i].x) / kSubpixel, cy = static_cast<double>(p[i].y) / kSubpixel;
+    // The plane as Plane::at evaluates it, both at once.
+    const __m128d v = _mm_add_pd(_mm_add_pd(c, _mm_mul_pd(dx, _mm_set1_pd(cx))), _mm_mul_pd(dy, _mm_set1_pd(cy)));
+    // min(v, lo) gives v only where v < lo, as std::min(lo, v); max likewise.
+    lo = _mm_min_pd(v, lo);
+    hi = _mm_max_pd(v, hi);
+  }
+  _mm_storeu_pd(low, lo);
+  _mm_storeu_pd(high, hi);
+#else
+  for (int k = 0; k < 2; ++k) {
+    low[k] = kFixedLimit;
+    high[k] = -kFixedLimit;
+  }
+  for (int i = 0; i < count; ++i) {
+    const double cx = static_cast<double>(p[i].x) / kSubpixel, cy = static_cast<double>(p[i].y) / kSubpixel;
+    for (int k = 0; k < 2; ++k) {
+      const double v = st.c[k] + st.dx[k] * cx + st.dy[k] * cy;
+      low[k] = std::min(low[k], v);
+      high[k] = std::max(high[k], v);
+    }
+  }
+#endif
+}
+
+// Draws the convex polygon of Count (3 or 4) corners in clockwise order, snapped to p, with the
+// attributes of the plane through va, vb and vc: its first, second and last corners.
+template <int Count>
+void rasterise(const Draw& dw, const Triangle& tri, const SnappedPoint* p, const Vertex& va, const Vertex& vb,
+               const Vertex& vc) {
+  constexpr int count = Count;
   int64_t minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+#pragma GCC unroll 4
   for (int i = 1; i < count; ++i) {
     minX = std::min(minX, p[i].x);
     maxX = std::max(maxX, p[i].x);
@@ -371,24 +479,25 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     maxY = std::max(maxY, p[i].y);
   }
   const Rect& sc = dw.scissor;
-  const int64_t left = std::max<int64_t>(ceilDiv(minX, kSubpixel), sc.left);
-  const int64_t right = std::min<int64_t>(floorDiv(maxX, kSubpixel) + 1, sc.right);
-  int64_t top = std::max<int64_t>(ceilDiv(minY, kSubpixel), sc.top);
-  int64_t bottom = std::min<int64_t>(floorDiv(maxY, kSubpixel) + 1, sc.bottom);
+  const int64_t left = std::max<int64_t>(ceilSubpixel(minX), sc.left);
+  const int64_t right = std::min<int64_t>(floorSubpixel(maxX) + 1, sc.right);
+  int64_t top = std::max<int64_t>(ceilSubpixel(minY), sc.top);
+  int64_t bottom = std::min<int64_t>(floorSubpixel(maxY) + 1, sc.bottom);
   if (left >= right || top >= bottom) return;
 
   // Edge a->b: E(P) = dx * (P.y - a.y) - dy * (P.x - a.x), positive inside. A pixel centre exactly on
   // an edge belongs to the polygon only on a top edge (horizontal, dx > 0) or a left edge (dy < 0).
   // A horizontal edge only bounds the rows: a top edge keeps those at or below it, a bottom edge those
   // above it.
+#pragma GCC unroll 4
   for (int i = 0; i < count; ++i) {
     const SnappedPoint& a = p[i];
     const SnappedPoint& b = p[(i + 1) % count];
     if (b.y != a.y) continue;
     if (b.x > a.x)
-      top = std::max(top, ceilDiv(a.y, kSubpixel));
+      top = std::max(top, ceilSubpixel(a.y));
     else if (b.x < a.x)
-      bottom = std::min(bottom, ceilDiv(a.y, kSubpixel));
+      bottom = std::min(bottom, ceilSubpixel(a.y));
   }
   if (top >= bottom) return;
   // The others bound the columns. At pixel (px, py), P = 256 * (px, py), so E = C(py) - 256 * dy * px,
@@ -396,6 +505,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   EdgeBound lefts[3], rights[3];
   EdgeLine leftLines[3], rightLines[3];
   int nLeft = 0, nRight = 0;
+#pragma GCC unroll 4
   for (int i = 0; i < count; ++i) {
     const SnappedPoint& a = p[i];
     const SnappedPoint& b = p[(i + 1) % count];
@@ -405,22 +515,17 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
     if (dy < 0 && nLeft < 3) {
       // E >= 0 <=> px >= ceil(-C / D), D = -256 dy.
       const int64_t d = -kSubpixel * dy;
-      leftLines[nLeft] = {-c + d - 1, d, -kSubpixel * dx, b.y};
-      lefts[nLeft++].start(-c + d - 1, d, -kSubpixel * dx);
+      leftLines[nLeft++] = {-c + d - 1, d, -kSubpixel * dx, b.y};
     } else if (dy > 0 && nRight < 3) {
       // E >= 0 <=> px <= floor(C / D), D = 256 dy.
       const int64_t d = kSubpixel * dy;
-      rightLines[nRight] = {c, d, kSubpixel * dx, a.y};
-      rights[nRight++].start(c, d, kSubpixel * dx);
+      rightLines[nRight++] = {c, d, kSubpixel * dx, a.y};
     }
   }
   if (nLeft == 0 || nRight == 0) return;
 
   // Attribute planes through the snapped plane corners.
-  const Vertex& va = *planeBy[0];
-  const Vertex& vb = *planeBy[1];
-  const Vertex& vc = *planeBy[2];
-  const SnappedPoint q0{snap(va.x), snap(va.y)}, q1{snap(vb.x), snap(vb.y)}, q2{snap(vc.x), snap(vc.y)};
+  const SnappedPoint q0 = p[0], q1 = p[1], q2 = p[count - 1];
   const int64_t area = (q1.x - q0.x) * (q2.y - q0.y) - (q2.x - q0.x) * (q1.y - q0.y);
   if (area <= 0) return;
   const double x0 = static_cast<double>(q0.x) / kSubpixel, y0 = static_cast<double>(q0.y) / kSubpixel;
@@ -438,11 +543,11 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   bool knownInside = false;
   const int tint = static_cast<int>(tri.gouraud ? Tint::none : tintOf(tri.diffuse));
   chooseKernels(dw, tint);
-  su.write = dw.write[tint];
+  su.write = dw.kernels->write[tint];
   if (dw.textured) {
     const TextureView& tv = dw.texture;
-    su.fetch = &dw.fetch[static_cast<int>(tri.filter)];
-    su.pointSpan = tri.filter == TextureFilter::point && !tri.gouraud ? dw.pointSpan[tint] : nullptr;
+    su.fetch = &dw.kernels->fetch[static_cast<int>(tri.filter)];
+    su.pointSpan = tri.filter == TextureFilter::point && !tri.gouraud ? dw.kernels->pointSpan[tint] : nullptr;
     su.s = plane(va.s, vb.s, vc.s);
     su.t = plane(va.t, vb.t, vc.t);
     if (tri.perspective) {
@@ -453,7 +558,7 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
       // 2^62) within 64 bits; others always wrap.
       constexpr int64_t kPlainStep = int64_t{1} << 47;
       su.plainRuns = ds > -kPlainStep && ds < kPlainStep && dt > -kPlainStep && dt < kPlainStep;
-      su.inside = affineSteps(ds, dt);
+      makeAffineSteps(su.inside, ds, dt);
       // A bilinear sample also reads the texel after its own.
       const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
       su.reachW = tv.widthFixed - one;
@@ -463,15 +568,9 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
         // corners; with a margin far above the rounding of a span's start, every span then reads
         // inside the texture and needs no check of its own.
         constexpr double kMargin = 1.0 / 65536;
-        double sLow = kFixedLimit, sHigh = -kFixedLimit, tLow = kFixedLimit, tHigh = -kFixedLimit;
-        for (int i = 0; i < count; ++i) {
-          const double cx = static_cast<double>(p[i].x) / kSubpixel, cy = static_cast<double>(p[i].y) / kSubpixel;
-          const double cs = su.s.at(cx, cy), ct = su.t.at(cx, cy);
-          sLow = std::min(sLow, cs);
-          sHigh = std::max(sHigh, cs);
-          tLow = std::min(tLow, ct);
-          tHigh = std::max(tHigh, ct);
-        }
+        double low[2], high[2];
+        cornerRange(PlanePair(su.s, su.t), p, count, low, high);
+        const double sLow = low[0], tLow = low[1], sHigh = high[0], tHigh = high[1];
         const double reachS = tv.widthF - (one != 0 ? 1.0 : 0.0), reachT = tv.heightF - (one != 0 ? 1.0 : 0.0);
         knownInside = sLow >= kMargin && tLow >= kMargin && sHigh <= reachS - kMargin && tHigh <= reachT - kMargin;
       }
@@ -479,6 +578,11 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
   }
   if (tri.gouraud)
     for (int c = 0; c < 4; ++c) su.color[c] = plane(va.c[c], vb.c[c], vc.c[c]);
+  // The row walk's bounds at the first row; a polygon of two edges a side starts its own by bands.
+  if (nLeft != 2 || nRight != 2) {
+    for (int i = 0; i < nLeft; ++i) lefts[i].start(leftLines[i].n, leftLines[i].d, leftLines[i].step);
+    for (int i = 0; i < nRight; ++i) rights[i].start(rightLines[i].n, rightLines[i].d, rightLines[i].step);
+  }
 
   const Rows rows{top, bottom, left, right};
   auto walk = [&](auto& sink) {
@@ -508,8 +612,8 @@ void rasterise(const Draw& dw, const Triangle& tri, const Vertex* const* corner,
 }
 
 void rasteriseTriangle(const Draw& dw, const Triangle& tri, const Vertex& a, const Vertex& b, const Vertex& c) {
-  const Vertex* corners[3] = {&a, &b, &c};
-  rasterise(dw, tri, corners, 3, corners);
+  const SnappedPoint p[3] = {snap(a), snap(b), snap(c)};
+  rasterise<3>(dw, tri, p, a, b, c);
 }
 
 // Sutherland-Hodgman against one side of the guard band: keeps the part where sign * coordinate <= limit.
@@ -567,13 +671,40 @@ TextureFilter chooseFilter(const RasterState& st, const Vertex v[3], bool perspe
   return rho2 > 1.0 ? st.minFilter : st.magFilter;
 }
 
-// Checks a triangle and brings its attributes into texel units; false when it draws nothing.
+// std::floor of a finite value, without a call: at 2^52 and beyond every double is whole, below it
+// truncation is exact and one above the floor where the value is negative with a fraction. A zero
+// keeps its sign.
+double floorFinite(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  const double whole = static_cast<double>(static_cast<int64_t>(x));
+  return whole > x ? whole - 1 : whole == x ? x : whole;
+}
+
+// Whether a vertex can be drawn: its position, rhw and (when textured) texture coordinates finite,
+// its rhw above 0.
+bool usable(const Draw& dw, const ScreenVertex& p) {
+#if defined(__x86_64__)
+  // An infinity or a NaN has every exponent bit set. The vertex as two registers: x, y, z, rhw and
+  // diffuse, specular, u, v.
+  static_assert(offsetof(ScreenVertex, rhw) == 12 && offsetof(ScreenVertex, u) == 24 &&
+                offsetof(ScreenVertex, v) == 28);
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  const __m128i* at = reinterpret_cast<const __m128i*>(&p);
+  auto notFinite = [&](__m128i v) {
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent)));
+  };
+  const int bad =
+      (notFinite(_mm_loadu_si128(at)) & 0b1011) | (dw.textured ? notFinite(_mm_loadu_si128(at + 1)) & 0b1100 : 0);
+  return bad == 0 && p.rhw > 0;
+#else
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.rhw) && p.rhw > 0 &&
+         (!dw.textured || (std::isfinite(p.u) && std::isfinite(p.v)));
+#endif
+}
+
+// Brings the attributes of a triangle of usable vertices into texel units; false when it draws nothing.
 bool prepare(const Draw& dw, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Prepared& out) {
   const ScreenVertex* in[3] = {&a, &b, &c};
-  for (const ScreenVertex* p : in) {
-    if (!std::isfinite(p->x) || !std::isfinite(p->y) || !(p->rhw > 0) || !std::isfinite(p->rhw)) return false;
-    if (dw.textured && (!std::isfinite(p->u) || !std::isfinite(p->v))) return false;
-  }
   const RasterState& st = *dw.state;
   Triangle& tri = out.tri;
   tri.perspective = dw.textured && !(a.rhw == b.rhw && b.rhw == c.rhw);
@@ -585,24 +716,28 @@ bool prepare(const Draw& dw, const ScreenVertex& a, const ScreenVertex& b, const
   Vertex* v = out.v;
   // Whole turns of the texture change nothing, so coordinates are taken from the lowest one's turn: a
   // sprite's 0..1 stays as it is, and drawn without wrapping.
-  out.turnU = dw.textured ? std::floor(static_cast<double>(std::min({a.u, b.u, c.u}))) : 0;
-  out.turnV = dw.textured ? std::floor(static_cast<double>(std::min({a.v, b.v, c.v}))) : 0;
+  out.turnU = dw.textured ? floorFinite(static_cast<double>(std::min({a.u, b.u, c.u}))) : 0;
+  out.turnV = dw.textured ? floorFinite(static_cast<double>(std::min({a.v, b.v, c.v}))) : 0;
   for (int i = 0; i < 3; ++i) {
     const ScreenVertex& p = *in[i];
     v[i].x = p.x;
     v[i].y = p.y;
     v[i].q = p.rhw;
-    v[i].s = v[i].t = 0;
     if (dw.textured) {
       const double u = p.u - out.turnU, w = p.v - out.turnV;
       if (u > kMaxTextureRepeat || w > kMaxTextureRepeat) return false;
       v[i].s = u * dw.texture.widthF;
       v[i].t = w * dw.texture.heightF;
+    } else {
+      v[i].s = v[i].t = 0;
     }
-    v[i].c[kRed] = (p.diffuse >> 16) & 0xFF;
-    v[i].c[kGreen] = (p.diffuse >> 8) & 0xFF;
-    v[i].c[kBlue] = p.diffuse & 0xFF;
-    v[i].c[kAlpha] = st.alphaSource == AlphaSource::texture ? 255 : p.diffuse >> 24;
+    // The channels are read only where they are interpolated (drawPrepared sets them for clipping).
+    if (tri.gouraud) {
+      v[i].c[kRed] = (p.diffuse >> 16) & 0xFF;
+      v[i].c[kGreen] = (p.diffuse >> 8) & 0xFF;
+      v[i].c[kBlue] = p.diffuse & 0xFF;
+      v[i].c[kAlpha] = st.alphaSource == AlphaSource::texture ? 255 : p.diffuse >> 24;
+    }
   }
   if (dw.textured) {
     tri.filter = chooseFilter(st, v, tri.perspective);
@@ -626,10 +761,13 @@ void drawPrepared(const Draw& dw, const Prepared& p) {
     rasteriseTriangle(dw, p.tri, v[0], v[1], v[2]);
     return;
   }
-  // Clipped to the guard band: a convex polygon of at most 7 corners, drawn as a fan.
+  // Clipped to the guard band: a convex polygon of at most 7 corners, drawn as a fan. Clipping
+  // interpolates the channels, which a triangle of one colour leaves unset.
   Vertex bufA[8], bufB[8];
   int n = 3;
   std::copy(v, v + 3, bufA);
+  if (!p.tri.gouraud)
+    for (int i = 0; i < 3; ++i) std::fill(std::begin(bufA[i].c), std::end(bufA[i].c), 0.0);
   n = clipSide(bufA, n, bufB, false, 1.0);
   n = clipSide(bufB, n, bufA, false, -1.0);
   n = clipSide(bufA, n, bufB, true, 1.0);
@@ -655,27 +793,26 @@ bool drawQuad(const Draw& dw, const Prepared& first, const Prepared& second) {
   const Vertex& a = first.v[0];
   const Vertex& b = first.v[1];
   const Vertex& c = first.v[2];
-  Vertex d = second.v[1];
+  const Vertex& d = second.v[1];
   if (!insideGuardBand(a) || !insideGuardBand(b) || !insideGuardBand(c) || !insideGuardBand(d)) return false;
-  const SnappedPoint pa{snap(a.x), snap(a.y)}, pb{snap(b.x), snap(b.y)}, pc{snap(c.x), snap(c.y)},
-      pd{snap(d.x), snap(d.y)};
+  const SnappedPoint pa = snap(a), pb = snap(b), pc = snap(c), pd = snap(d);
   // Each triangle clockwise, and convex at the two corners they do not share.
   if (cross(pa, pb, pc) <= 0 || cross(pb, pd, pc) <= 0 || cross(pa, pb, pd) < 0 || cross(pd, pc, pa) < 0)
     return false;
   if (dw.textured) {
-    d.s += (second.turnU - first.turnU) * dw.texture.widthF;
-    d.t += (second.turnV - first.turnV) * dw.texture.heightF;
+    // d's texel coordinates from the first one's turn.
+    const double ds = d.s + (second.turnU - first.turnU) * dw.texture.widthF;
+    const double dt = d.t + (second.turnV - first.turnV) * dw.texture.heightF;
     // The plane of a, b, c at d, from d = a + i (b - a) + j (c - a).
     const double ex1 = b.x - a.x, ey1 = b.y - a.y, ex2 = c.x - a.x, ey2 = c.y - a.y;
     const double area = ex1 * ey2 - ex2 * ey1;
     const double i = ((d.x - a.x) * ey2 - ex2 * (d.y - a.y)) / area;
     const double j = (ex1 * (d.y - a.y) - (d.x - a.x) * ey1) / area;
     const double s = a.s + i * (b.s - a.s) + j * (c.s - a.s), t = a.t + i * (b.t - a.t) + j * (c.t - a.t);
-    if (!(std::fabs(s - d.s) <= 1.0 / 1024) || !(std::fabs(t - d.t) <= 1.0 / 1024)) return false;
+    if (!(std::fabs(s - ds) <= 1.0 / 1024) || !(std::fabs(t - dt) <= 1.0 / 1024)) return false;
   }
-  const Vertex* corners[4] = {&a, &b, &d, &c};
-  const Vertex* plane[3] = {&a, &b, &c};
-  rasterise(dw, t1, corners, 4, plane);
+  const SnappedPoint p[4] = {pa, pb, pd, pc};
+  rasterise<4>(dw, t1, p, a, b, c);
   return true;
 }
 
@@ -693,7 +830,7 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
                             int32_t indexCount) {
   if (target.isLost() || (texture != nullptr && texture->isLost())) return SurfaceResult::lost;
   if (target.busy() || (texture != nullptr && (texture->busy() || texture == &target))) return SurfaceResult::busy;
-  Draw dw{};
+  Draw dw;  // set field by field
   dw.target = formatReader(target.format());
   if (dw.target == nullptr) return SurfaceResult::wrongFormat;
   dw.textured = texture != nullptr;
@@ -712,9 +849,8 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     tv.widthF = tv.width;
     tv.heightF = tv.height;
     tv.alphaOr = texture->format().mask[kAlpha] == 0 ? 0xFF000000u : 0;
-    dw.fetch[static_cast<int>(TextureFilter::point)] = fetchKernels(tv, TextureFilter::point);
-    dw.fetch[static_cast<int>(TextureFilter::linear)] = fetchKernels(tv, TextureFilter::linear);
   }
+  dw.kernels = &kernelsFor(dw.target, dw.textured ? &dw.texture : nullptr, state);
   dw.scissor = Rect{std::max(state.viewport.left, 0), std::max(state.viewport.top, 0),
                     std::min(state.viewport.right, target.width()), std::min(state.viewport.bottom, target.height())};
   if (dw.scissor.left >= dw.scissor.right || dw.scissor.top >= dw.scissor.bottom || vertices == nullptr ||
@@ -738,10 +874,12 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     const ScreenVertex& b = vertices[indices[i + 1]];
     const ScreenVertex& c = vertices[indices[i + 2]];
     Prepared first, second;
-    const bool drawn = prepare(dw, a, b, c, first);
+    const bool bcUsable = usable(dw, b) && usable(dw, c);
+    const bool drawn = bcUsable && usable(dw, a) && prepare(dw, a, b, c, first);
     // A quad as the flats draw it: (a, b, c) then (b, d, c).
     if (i + 5 < indexCount && valid(i + 3) && indices[i + 3] == indices[i + 1] && indices[i + 5] == indices[i + 2]) {
-      const bool next = prepare(dw, b, vertices[indices[i + 4]], c, second);
+      const ScreenVertex& d = vertices[indices[i + 4]];
+      const bool next = bcUsable && usable(dw, d) && prepare(dw, b, d, c, second);
       if (drawn && next && drawQuad(dw, first, second)) {
         i += 3;
         continue;

@@ -61,6 +61,7 @@ struct ReaderSlot {
 constexpr int kReaderSlots = 5;
 ReaderSlot readerSlots[kReaderSlots];
 uint64_t readerClock = 0;
+uint64_t readersMade = 0;
 
 // The channel of field value v as (v * mul + add) >> post in 16 bits, found where there is such a
 // mul and add: for each candidate mul, every v bounds add to an interval; their intersection is the
@@ -642,23 +643,36 @@ int vectorLanes = detectLanes();
 const bool byteTables = __builtin_cpu_supports("avx512vbmi");
 #endif
 
+// The reader of a format no slot holds, made over the least recently used slot. Kept out of
+// formatReader, which every draw calls twice and which then only searches.
+[[gnu::noinline]] const FormatReader* makeReader(const PixelFormat& format) {
+  if (!readable(format)) return nullptr;
+  ReaderSlot* victim = &readerSlots[0];
+  for (ReaderSlot& slot : readerSlots)
+    if (slot.lastUse < victim->lastUse) victim = &slot;
+  buildReader(*victim, format);
+  ++readersMade;
+  victim->lastUse = readerClock;
+  return victim->filled ? &victim->reader : nullptr;
+}
+
 }  // namespace
 
 const FormatReader* formatReader(const PixelFormat& format) {
   // A slot only ever holds a readable format, so a format found needs no check of its own.
   ++readerClock;
-  ReaderSlot* victim = &readerSlots[0];
   for (ReaderSlot& slot : readerSlots) {
     if (slot.filled && sameFormat(slot.reader.format, format)) {
       slot.lastUse = readerClock;
       return &slot.reader;
     }
-    if (slot.lastUse < victim->lastUse) victim = &slot;
   }
-  if (!readable(format)) return nullptr;
-  buildReader(*victim, format);
-  victim->lastUse = readerClock;
-  return victim->filled ? &victim->reader : nullptr;
+  return makeReader(format);
+}
+
+uint64_t kernelEpoch() {
+  static_assert(kMaxLanes < 32);
+  return readersMade << 5 | static_cast<uint64_t>(vectorLanes);
 }
 
 FetchKernels fetchKernels(const TextureView& texture, TextureFilter filter) {
@@ -725,13 +739,30 @@ PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& targ
   return nullptr;
 }
 
-AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed, int64_t heightFixed) {
+void makeAffineSteps(AffineSteps& st, int64_t ds, int64_t dt, int64_t widthFixed, int64_t heightFixed) {
   const bool wrap = widthFixed > 0;
-  AffineSteps st;
   st.ds = ds;
   st.dt = dt;
   // Sums wrap around 64 bits where they are not brought into the texture: the lanes past a span's end
   // are never read.
+#if defined(__x86_64__)
+  if (!wrap) {
+    // Lanes k and k + 1 a register, both stepping by two steps.
+    static_assert(kMaxLanes % 2 == 0);
+    __m128i s = _mm_set_epi64x(ds, 0), t = _mm_set_epi64x(dt, 0);
+    const __m128i twoS = _mm_set1_epi64x(static_cast<int64_t>(2 * static_cast<uint64_t>(ds)));
+    const __m128i twoT = _mm_set1_epi64x(static_cast<int64_t>(2 * static_cast<uint64_t>(dt)));
+    for (int k = 0; k < kMaxLanes; k += 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(st.laneS + k), s);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(st.laneT + k), t);
+      s = _mm_add_epi64(s, twoS);
+      t = _mm_add_epi64(t, twoT);
+    }
+    st.laneS[kMaxLanes] = _mm_cvtsi128_si64(s);
+    st.laneT[kMaxLanes] = _mm_cvtsi128_si64(t);
+    return;
+  }
+#endif
   uint64_t s = 0, t = 0;
   for (int k = 0; k <= kMaxLanes; ++k) {
     st.laneS[k] = static_cast<int64_t>(s);
@@ -743,6 +774,11 @@ AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed, int64_t heig
       t = t >= static_cast<uint64_t>(heightFixed) ? t - static_cast<uint64_t>(heightFixed) : t;
     }
   }
+}
+
+AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed, int64_t heightFixed) {
+  AffineSteps st;
+  makeAffineSteps(st, ds, dt, widthFixed, heightFixed);
   return st;
 }
 

@@ -36,6 +36,11 @@ struct FormatReader {
 // readers of five other formats have been made since.
 const FormatReader* formatReader(const PixelFormat& format);
 
+// What the kernels chosen for readers depend on besides the readers' addresses: how many readers have
+// been made (a slot made over holds another format at the same address) and the kernel width in use
+// (useVectorLanes). Kernels chosen for the same readers under the same epoch are still the ones to take.
+uint64_t kernelEpoch();
+
 // The bound texture as the fetch kernels read it. Coordinates are texel units in 32.32 fixed point.
 struct TextureView {
   const uint8_t* bits = nullptr;
@@ -119,6 +124,8 @@ PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& targ
 // The steps of a triangle whose texel coordinates move by ds, dt a pixel; wrapped into a texture of
 // widthFixed x heightFixed (32.32) when the size is given.
 AffineSteps affineSteps(int64_t ds, int64_t dt, int64_t widthFixed = 0, int64_t heightFixed = 0);
+// The same made in place, for a holder that would otherwise copy it.
+void makeAffineSteps(AffineSteps& out, int64_t ds, int64_t dt, int64_t widthFixed = 0, int64_t heightFixed = 0);
 
 // The widest kernels to use: 1 (a pixel at a time), 8 (AVX2) or 16 (AVX-512), as far as the processor
 // has them; the widest it has from the start. They all give the same pixels; tests switch between

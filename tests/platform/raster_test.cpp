@@ -185,6 +185,42 @@ TEST(RasterTexture, ZoomOneHundredIsAnIdentityBlitAtBothDepths) {
   }
 }
 
+// A draw keeps the kernels of the one before while its readers and state are the same. A reader made
+// over for another format at the same address is not the same: a 32-bit texture whose reader takes
+// the slot of the 16-bit texture drawn just before reads as itself, not through the 16-bit kernels.
+TEST(RasterTexture, AReaderMadeOverInPlaceGetsKernelsOfItsOwn) {
+  const PixelFormat& targetFormat = platform::kFormatX8R8G8B8;
+  const PixelFormat& sixteen = platform::kFormatA1R5G5B5;
+  const PixelFormat& thirtyTwo = platform::kFormatA8R8G8B8;
+  const PixelFormat fillers[] = {platform::kFormat565, platform::kFormat555,
+                                 platform::makePixelFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000),
+                                 platform::makePixelFormat(16, 0x00E0, 0x001C, 0x0003, 0xFF00),
+                                 platform::makePixelFormat(32, 0x000000FF, 0x0000FF00, 0x00FF0000)};
+  auto tex32 = coordTexture(6, 4);
+  auto tex16 = surface(6, 4, sixteen);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) probe::set(*tex16, x, y, 0x8000u | uint32_t(x) << 10 | uint32_t(y));
+  const Quad q = rect(0, 0, 6, 4);
+  auto want = surface(6, 4, targetFormat);
+  ASSERT_EQ(draw(*want, opaque(), tex32.get(), q), SurfaceResult::ok);
+
+  // Every slot made over for the fillers, then the 16-bit texture drawn (its reader and the target's
+  // take the two oldest), then every reader still held but that one asked for again, so that the 32-bit
+  // reader is made in its slot.
+  for (const PixelFormat& f : fillers) ASSERT_NE(platform::formatReader(f), nullptr);
+  auto other = surface(6, 4, targetFormat);
+  ASSERT_EQ(draw(*other, opaque(), tex16.get(), q), SurfaceResult::ok);
+  const platform::FormatReader* slot = platform::formatReader(sixteen);
+  for (int i = 2; i < 5; ++i) platform::formatReader(fillers[i]);
+  platform::formatReader(targetFormat);
+  ASSERT_EQ(platform::formatReader(thirtyTwo), slot);
+
+  auto got = surface(6, 4, targetFormat);
+  ASSERT_EQ(draw(*got, opaque(), tex32.get(), q), SurfaceResult::ok);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(probe::get(*got, x, y), probe::get(*want, x, y)) << x << "," << y;
+}
+
 // A square turned about its centre by whole quarter turns, placed so that texel centres fall on pixel
 // centres: every pixel shows exactly one texel, and the texels are permuted as the turn says.
 TEST(RasterTexture, QuarterTurnsPermuteTexels) {
