@@ -58,7 +58,7 @@ Quad placeQuad(float x, float y, float angle, float w, float h, float sx1, float
 // A w x h texture of format f whose texel (x, y) is argbAt(x, y).
 template <class ArgbAt>
 std::unique_ptr<platform::Surface> paintTexture(const platform::PixelFormat& f, int w, int h, ArgbAt argbAt) {
-  auto t = platform::Surface::create(w, h, f);
+  auto t = platform::Surface::createTexture(w, h, f);
   platform::SurfaceLock l;
   t->lock(l);
   for (int y = 0; y < h; ++y)

@@ -559,10 +559,11 @@ void rasterise(const Draw& dw, const Triangle& tri, const SnappedPoint* p, const
       constexpr int64_t kPlainStep = int64_t{1} << 47;
       su.plainRuns = ds > -kPlainStep && ds < kPlainStep && dt > -kPlainStep && dt < kPlainStep;
       makeAffineSteps(su.inside, ds, dt);
-      // A bilinear sample also reads the texel after its own.
+      // A bilinear sample also reads the texel after its own; a wrap border gives one texel more.
       const int64_t one = tri.filter == TextureFilter::linear ? int64_t{1} << 32 : 0;
-      su.reachW = tv.widthFixed - one;
-      su.reachH = tv.heightFixed - one;
+      const int64_t border = tv.wrapBorder ? int64_t{1} << 32 : 0;
+      su.reachW = tv.widthFixed - one + border;
+      su.reachH = tv.heightFixed - one + border;
       if (su.pointSpan != nullptr && su.plainRuns) {
         // The coordinates are linear, so over the polygon they lie between their values at its
         // corners; with a margin far above the rounding of a span's start, every span then reads
@@ -571,7 +572,8 @@ void rasterise(const Draw& dw, const Triangle& tri, const SnappedPoint* p, const
         double low[2], high[2];
         cornerRange(PlanePair(su.s, su.t), p, count, low, high);
         const double sLow = low[0], tLow = low[1], sHigh = high[0], tHigh = high[1];
-        const double reachS = tv.widthF - (one != 0 ? 1.0 : 0.0), reachT = tv.heightF - (one != 0 ? 1.0 : 0.0);
+        const double extra = (border != 0 ? 1.0 : 0.0) - (one != 0 ? 1.0 : 0.0);
+        const double reachS = tv.widthF + extra, reachT = tv.heightF + extra;
         knownInside = sLow >= kMargin && tLow >= kMargin && sHigh <= reachS - kMargin && tHigh <= reachT - kMargin;
       }
     }
@@ -849,6 +851,8 @@ SurfaceResult drawTriangles(Surface& target, const RasterState& state, const Sur
     tv.widthF = tv.width;
     tv.heightF = tv.height;
     tv.alphaOr = texture->format().mask[kAlpha] == 0 ? 0xFF000000u : 0;
+    texture->refreshWrapBorder();
+    tv.wrapBorder = texture->hasWrapBorder();
   }
   dw.kernels = &kernelsFor(dw.target, dw.textured ? &dw.texture : nullptr, state);
   dw.scissor = Rect{std::max(state.viewport.left, 0), std::max(state.viewport.top, 0),

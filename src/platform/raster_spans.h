@@ -50,6 +50,9 @@ struct TextureView {
   double widthF = 0, heightF = 0;
   const FormatReader* reader = nullptr;
   uint32_t alphaOr = 0;  // argbLayout without an alpha mask: 0xFF000000
+  // Column `width` and row `height` hold what wrapping reads there (Surface::refreshWrapBorder), so a
+  // read up to them needs no wrapping.
+  bool wrapBorder = false;
 };
 
 // The most pixels a kernel takes at once.

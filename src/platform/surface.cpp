@@ -243,10 +243,19 @@ void fillRows(uint8_t* bits, int32_t pitch, int32_t w, int32_t h, P value) {
 }  // namespace
 
 std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, const PixelFormat& format) {
+  return make(width, height, format, false);
+}
+
+std::unique_ptr<Surface> Surface::createTexture(int32_t width, int32_t height, const PixelFormat& format) {
+  return make(width, height, format, true);
+}
+
+std::unique_ptr<Surface> Surface::make(int32_t width, int32_t height, const PixelFormat& format, bool border) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
   if (format.bytesPerPixel != 2 && format.bytesPerPixel != 4) return nullptr;
-  const int32_t pitch = static_cast<int32_t>((static_cast<uint32_t>(width) * format.bytesPerPixel + 3u) & ~3u);
-  const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+  const uint32_t columns = static_cast<uint32_t>(width) + (border ? 1 : 0);
+  const int32_t pitch = static_cast<int32_t>((columns * format.bytesPerPixel + 3u) & ~3u);
+  const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height + (border ? 1 : 0));
   // Zeroed by calloc: a large one comes from pages the system gives zeroed, which cost nothing until
   // they are first drawn on (many surfaces never are in their first frames).
   uint8_t* bits = static_cast<uint8_t*>(std::calloc(bytes, 1));
@@ -257,7 +266,19 @@ std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, const Pi
   s->height_ = height;
   s->pitch_ = pitch;
   s->format_ = format;
+  s->border_ = border;
   return s;
+}
+
+void Surface::refreshWrapBorder() const {
+  if (!border_ || borderStamp_ == stamp_) return;
+  borderStamp_ = stamp_;
+  const size_t bpp = format_.bytesPerPixel;
+  for (int32_t y = 0; y < height_; ++y) {
+    uint8_t* row = bits_ + static_cast<ptrdiff_t>(y) * pitch_;
+    std::memcpy(row + static_cast<size_t>(width_) * bpp, row, bpp);
+  }
+  std::memcpy(bits_ + static_cast<ptrdiff_t>(height_) * pitch_, bits_, (static_cast<size_t>(width_) + 1) * bpp);
 }
 
 Surface::~Surface() { std::free(bits_); }
@@ -266,6 +287,7 @@ SurfaceResult Surface::lock(SurfaceLock& out) {
   if (lost_) return SurfaceResult::lost;
   if (busy()) return SurfaceResult::busy;
   locked_ = true;
+  touch();
   out = SurfaceLock{bits_, pitch_, width_, height_, &format_};
   return SurfaceResult::ok;
 }
@@ -276,6 +298,7 @@ SurfaceResult Surface::beginText(SurfaceLock& out) {
   if (lost_) return SurfaceResult::lost;
   if (busy()) return SurfaceResult::busy;
   text_ = true;
+  touch();
   out = SurfaceLock{bits_, pitch_, width_, height_, &format_};
   return SurfaceResult::ok;
 }
@@ -304,6 +327,7 @@ SurfaceResult copy(Surface& dst, int32_t x, int32_t y, Surface& src, const Rect&
       static_cast<int64_t>(y) + h > dst.height())
     return SurfaceResult::invalidRect;
   const int32_t bpp = static_cast<int32_t>(src.format().bytesPerPixel);
+  dst.touch();
   uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(y) * dst.pitch() + x * bpp;
   const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
   const bool keyed = key == CopyKey::source && src.hasColorKey();
@@ -324,6 +348,7 @@ SurfaceResult stretch(Surface& dst, const Rect& dstRect, Surface& src, const Rec
       dstRect.top < srcRect.bottom && srcRect.top < dstRect.bottom)
     return SurfaceResult::invalidRect;
   const int32_t bpp = static_cast<int32_t>(src.format().bytesPerPixel);
+  dst.touch();
   uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(dstRect.top) * dst.pitch() +
                dstRect.left * bpp;
   const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
@@ -354,6 +379,7 @@ SurfaceResult copyStretched(Surface& dst, int32_t x, int32_t y, Surface& src, co
   // A picture stretched from the surface it lands on would read pixels it has just written.
   if (&dst == &src) return SurfaceResult::invalidRect;
   const int32_t bpp = static_cast<int32_t>(src.format().bytesPerPixel);
+  dst.touch();
   uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(y) * dst.pitch() + x * bpp;
   const uint8_t* s = src.data() + static_cast<ptrdiff_t>(srcRect.top) * src.pitch() + srcRect.left * bpp;
   const int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
@@ -371,6 +397,7 @@ SurfaceResult fill(Surface& dst, const Rect& rect, uint32_t raw) {
   if (dst.busy()) return SurfaceResult::busy;
   if (!nonEmptyInside(dst, rect)) return SurfaceResult::invalidRect;
   const int32_t bpp = static_cast<int32_t>(dst.format().bytesPerPixel);
+  dst.touch();
   uint8_t* d = dst.bits_ + static_cast<ptrdiff_t>(rect.top) * dst.pitch() + rect.left * bpp;
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (bpp == 2)

@@ -139,6 +139,9 @@ class Surface {
 
   // A zero-filled surface, or null when a side is not in 1..kMaxSide or the format is not 2 or 4 bytes.
   static std::unique_ptr<Surface> create(int32_t width, int32_t height, const PixelFormat& format);
+  // The same for a texture, with room for a wrap border past its last column and row, outside the
+  // surface's width and height (no copy, fill or lock covers it): see refreshWrapBorder.
+  static std::unique_ptr<Surface> createTexture(int32_t width, int32_t height, const PixelFormat& format);
 
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -170,6 +173,13 @@ class Surface {
   bool hasColorKey() const { return hasKey_; }
   uint32_t colorKey() const { return key_; }
 
+  // The wrap border of a texture: column `width` a copy of column 0 and row `height` of row 0 (its
+  // last pixel of pixel (0, 0)), so that texel coordinates up to the width and height read what
+  // wrapping would. Made again here when the pixels may have changed since (at a lock, a text pass or
+  // a copy, stretch or fill into the surface); a surface without a border has nothing to make.
+  bool hasWrapBorder() const { return border_; }
+  void refreshWrapBorder() const;
+
   bool isLost() const { return lost_; }
   SurfaceResult restore();  // ok; clears the lost mark
   void markLost() { lost_ = true; }  // test hook
@@ -181,7 +191,12 @@ class Surface {
   friend SurfaceResult copyStretched(Surface&, int32_t, int32_t, Surface&, const Rect&, int32_t, int32_t, const Rect&,
                                      bool, uint32_t);
   Surface() = default;
+  static std::unique_ptr<Surface> make(int32_t width, int32_t height, const PixelFormat& format, bool border);
+  void touch() { ++stamp_; }
   uint8_t* bits_ = nullptr;
+  uint64_t stamp_ = 1;                   // changes with the pixels
+  mutable uint64_t borderStamp_ = 0;     // stamp_ when the border was last made
+  bool border_ = false;
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
   PixelFormat format_{};
   uint32_t key_ = 0;

@@ -685,6 +685,66 @@ TEST(RasterInvariants, LargeSpritesDrawTheSamePixelsAtEveryKernelWidth) {
   platform::useVectorLanes(widest);
 }
 
+// A texture's wrap border (column `width`, row `height`, kept equal to column and row 0) lets spans
+// that reach a texture's far edge read without wrapping: the pixels are those of the same texture
+// without a border, at every kernel width, also where a pixel centre lies exactly on the far edge (a
+// mirrored quad's first row and column read texel 0) and after the texture's edge texels change.
+TEST(RasterTexture, AWrapBorderDrawsWhatWrappingDraws) {
+  const int widest = platform::useVectorLanes(16);
+  for (const PixelFormat& f : {platform::kFormatA8R8G8B8, platform::kFormatA1R5G5B5}) {
+    std::mt19937 rng(7);
+    auto plain = noiseTexture(rng, 8, 6, f);
+    auto bordered = Surface::createTexture(8, 6, f);
+    ASSERT_TRUE(bordered && bordered->hasWrapBorder() && !plain->hasWrapBorder());
+    auto copyTexels = [&] {
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) probe::set(*bordered, x, y, probe::get(*plain, x, y));
+    };
+    copyTexels();
+    auto drawWith = [&](const Surface& texture) {
+      auto target = surface(40, 30, platform::kFormatX8R8G8B8);
+      RasterState st = opaque();
+      st.blend = true;
+      st.srcBlend = BlendFactor::srcAlpha;
+      st.destBlend = BlendFactor::invSrcAlpha;
+      // Mirrored at zoom 100 and 200: the first column and row sit exactly at s = 8 and t = 6.
+      EXPECT_EQ(draw(*target, st, &texture, rect(0, 0, 8, 6, 1, 1, 0, 0)), SurfaceResult::ok);
+      EXPECT_EQ(draw(*target, st, &texture, rect(10, 0, 26, 12, 1, 1, 0, 0)), SurfaceResult::ok);
+      // Turned sprites mapped edge to edge, as the engine's flats map a whole picture.
+      RandomScene scene(3);
+      for (int i = 0; i < 30; ++i) {
+        const float a = scene.uniform(0, 6.2831853f), zoom = scene.uniform(0.5f, 2.5f);
+        const float hw = 4 * zoom, hh = 3 * zoom, cx = scene.uniform(0, 40), cy = scene.uniform(0, 30);
+        const float c = std::cos(a), sn = std::sin(a);
+        auto corner = [&](float dx, float dy, float u, float v) {
+          return vertex(cx + dx * c - dy * sn, cy + dx * sn + dy * c, u, v, 0xC0FFFFFF);
+        };
+        const Quad q = {corner(-hw, hh, 0, 1), corner(-hw, -hh, 0, 0), corner(hw, hh, 1, 1), corner(hw, -hh, 1, 0)};
+        EXPECT_EQ(draw(*target, st, &texture, q), SurfaceResult::ok);
+      }
+      return target;
+    };
+    for (int round = 0; round < 2; ++round) {
+      for (int lanes : {1, 8, 16}) {
+        platform::useVectorLanes(lanes);
+        auto fromPlain = drawWith(*plain), fromBordered = drawWith(*bordered);
+        EXPECT_TRUE(probe::sameContents(*fromPlain, *fromBordered))
+            << lanes << " lanes, " << f.bytesPerPixel * 8 << "-bit texture, round " << round;
+        // The mirrored quad alone, opaque: its first pixel shows texel (0, 0), its second texel (7, 5).
+        auto mirrored = surface(8, 6, platform::kFormatX8R8G8B8);
+        EXPECT_EQ(draw(*mirrored, opaque(), bordered.get(), rect(0, 0, 8, 6, 1, 1, 0, 0)), SurfaceResult::ok);
+        EXPECT_EQ(probe::get(*mirrored, 0, 0), platform::pixelToArgb(f, probe::get(*plain, 0, 0)) & 0xFFFFFF);
+        EXPECT_EQ(probe::get(*mirrored, 1, 1), platform::pixelToArgb(f, probe::get(*plain, 7, 5)) & 0xFFFFFF);
+      }
+      // New texels along the edges the border copies: drawn again, the border follows them.
+      for (int x = 0; x < 8; ++x) probe::set(*plain, x, 0, uint32_t(rng()) | f.mask[platform::kAlpha]);
+      for (int y = 0; y < 6; ++y) probe::set(*plain, 0, y, uint32_t(rng()) | f.mask[platform::kAlpha]);
+      copyTexels();
+    }
+  }
+  platform::useVectorLanes(widest);
+}
+
 // The flats' index list draws a quad as one polygon where its two triangles share one texture plane;
 // either way the pixels are those of the two triangles drawn one by one. Trapezoids (two planes),
 // exact parallelograms (one plane) and shapes that are not convex.

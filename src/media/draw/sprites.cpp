@@ -50,7 +50,8 @@ std::unique_ptr<platform::Surface> MakeSurface(int32_t w, int32_t h, int32_t kin
     TextureSize(textureRule, w, h);
   }
   if (screenFormat.bytesPerPixel == 0) return nullptr;  // no display yet
-  return platform::Surface::create(w, h, kind == 3 && textureRule.useFormat ? textureRule.format : screenFormat);
+  if (kind == 3) return platform::Surface::createTexture(w, h, textureRule.useFormat ? textureRule.format : screenFormat);
+  return platform::Surface::create(w, h, screenFormat);
 }
 
 // One picture onto a new surface sized for the kind; the picture size goes to the slot's image size.
