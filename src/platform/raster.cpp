@@ -174,8 +174,19 @@ struct PlanePair {
 };
 
 // The texel coordinates of pixel (px, py) in 32.32: toFixed32 of the s and t planes there.
+// Positive: the coordinates are known to lie between 0 and 2^30 (a polygon known to read inside its
+// texture), where toFixed32 neither clamps nor rounds by sign, so that neither is done.
+template <bool Positive = false>
 inline void affineStart(const PlanePair& st, double px, double py, int64_t& s, int64_t& t) {
 #if defined(__x86_64__)
+  if constexpr (Positive) {
+    const __m128d c = _mm_load_pd(st.c), dx = _mm_load_pd(st.dx), dy = _mm_load_pd(st.dy);
+    const __m128d v = _mm_add_pd(_mm_add_pd(c, _mm_mul_pd(dx, _mm_set1_pd(px))), _mm_mul_pd(dy, _mm_set1_pd(py)));
+    const __m128d r = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(4294967296.0)), _mm_set1_pd(0.5));
+    s = _mm_cvttsd_si64(r);
+    t = _mm_cvttsd_si64(_mm_unpackhi_pd(r, r));
+    return;
+  }
   // Both at once, by the same operations in the same order, lane by lane.
   alignas(16) static constexpr double kLow[2] = {-kFixedLimit, -kFixedLimit}, kHigh[2] = {kFixedLimit, kFixedLimit},
                                       kScale[2] = {4294967296.0, 4294967296.0}, kSign[2] = {-0.0, -0.0},
@@ -352,7 +363,7 @@ struct PointSpans {
       : dw(d), tri(t), su(s), planes(s.s, s.t), bits(d.bits), pitch(d.pitch), bytesPerPixel(d.bytesPerPixel) {}
   void operator()(int64_t row, int64_t xl, int64_t xr) {
     int64_t s, t;
-    affineStart(planes, static_cast<double>(xl), static_cast<double>(row), s, t);
+    affineStart<KnownInside>(planes, static_cast<double>(xl), static_cast<double>(row), s, t);
     const int32_t n = static_cast<int32_t>(xr - xl);
     if (!KnownInside && !spanInside(su, s, t, n)) {
       drawSpan<true, false, false>(dw, tri, su, static_cast<int32_t>(row), static_cast<int32_t>(xl),
