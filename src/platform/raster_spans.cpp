@@ -605,8 +605,8 @@ struct Ops {
 #undef TOVEK_VECTOR_TARGET
 }  // namespace avx512
 
-// Sixteen lanes with the byte permutes of AVX-512 VBMI, which read a 5-6-5 destination by table. Only
-// the one-pass and write kernels: the fetch kernels have no destination.
+// Sixteen lanes with the byte permutes of AVX-512 VBMI, which read a 5-6-5 destination by table: the
+// one-pass and write kernels of that target only (the others do not read one).
 namespace avx512vbmi {
 #define TOVEK_VECTOR_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 struct Ops : avx512::Ops {
@@ -621,9 +621,9 @@ struct Ops : avx512::Ops {
   }
   TOVEK_VECTOR_TARGET static R bytes(const uint8_t* table) { return _mm512_loadu_si512(table); }
 };
-#define TOVEK_POINT_AND_WRITE_ONLY
+#define TOVEK_KERNELS_565_ONLY
 #include "platform/raster_vector_kernels.h"
-#undef TOVEK_POINT_AND_WRITE_ONLY
+#undef TOVEK_KERNELS_565_ONLY
 #undef TOVEK_VECTOR_TARGET
 }  // namespace avx512vbmi
 
@@ -710,8 +710,8 @@ WriteFn writeKernel(const FormatReader& target, bool blend, BlendFactor src, Ble
   const size_t pair = static_cast<size_t>(src) * kBlendFactorCount + static_cast<size_t>(dest);
 #if defined(__x86_64__)
   const int layout = sameFormat(target.format, kFormat565) ? 0 : sameFormat(target.format, kFormatX8R8G8B8) ? 1 : -1;
-  if (layout >= 0 && vectorLanes == 16)
-    return (layout == 0 && byteTables ? avx512vbmi::kWriteLanes : avx512::kWriteLanes)[layout][static_cast<int>(tint)][pair];
+  if (layout == 0 && vectorLanes == 16 && byteTables) return avx512vbmi::kWriteLanes565[static_cast<int>(tint)][pair];
+  if (layout >= 0 && vectorLanes == 16) return avx512::kWriteLanes[layout][static_cast<int>(tint)][pair];
   if (layout >= 0 && vectorLanes == 8) return avx2::kWriteLanes[layout][static_cast<int>(tint)][pair];
 #endif
   return kWritePixels[target.format.bytesPerPixel == 2 ? 0 : 1][tint == Tint::none ? 0 : 1][pair];
@@ -730,9 +730,9 @@ PointSpanFn pointSpanKernel(const TextureView& texture, const FormatReader& targ
     return nullptr;
   for (size_t pair = 0; pair < kOnePassPairCount; ++pair) {
     if (kOnePassPairs[pair].src != src || kOnePassPairs[pair].dest != dest) continue;
-    const auto* byTexture = (vectorLanes != 16                ? avx2::kPointSpanLanes
-                             : layout == 0 && byteTables ? avx512vbmi::kPointSpanLanes
-                                                         : avx512::kPointSpanLanes)[layout][static_cast<int>(tint)];
+    const auto* byTexture = vectorLanes != 16                ? avx2::kPointSpanLanes[layout][static_cast<int>(tint)]
+                            : layout == 0 && byteTables ? avx512vbmi::kPointSpanLanes565[static_cast<int>(tint)]
+                                                        : avx512::kPointSpanLanes[layout][static_cast<int>(tint)];
     return byTexture[table16 ? 1 : 0][pair];
   }
 #endif

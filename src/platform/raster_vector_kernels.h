@@ -181,11 +181,18 @@ constexpr std::array<WriteFn, sizeof...(I)> writeLanesTable(std::integer_sequenc
 }
 
 // By target (565, X8R8G8B8), then Tint, then blend pair.
+// (Where TOVEK_KERNELS_565_ONLY, only the 5-6-5 target's, by Tint: kWriteLanes565.)
+#ifdef TOVEK_KERNELS_565_ONLY
+constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWriteLanes565[3] = {
+    writeLanesTable<Target565, Tint::none>(AllPairs{}), writeLanesTable<Target565, Tint::alpha>(AllPairs{}),
+    writeLanesTable<Target565, Tint::full>(AllPairs{})};
+#else
 constexpr std::array<WriteFn, kBlendFactorCount * kBlendFactorCount> kWriteLanes[2][3] = {
     {writeLanesTable<Target565, Tint::none>(AllPairs{}), writeLanesTable<Target565, Tint::alpha>(AllPairs{}),
      writeLanesTable<Target565, Tint::full>(AllPairs{})},
     {writeLanesTable<TargetXrgb, Tint::none>(AllPairs{}), writeLanesTable<TargetXrgb, Tint::alpha>(AllPairs{}),
      writeLanesTable<TargetXrgb, Tint::full>(AllPairs{})}};
+#endif
 
 // ---- Texel fetch ----------------------------------------------------------------------------------
 //
@@ -458,14 +465,19 @@ constexpr std::array<PointSpanFn, kOnePassPairCount> kPointSpanByTexture[2] = {
     pointSpanTable<Target, T, false>(std::make_index_sequence<kOnePassPairCount>{}),
     pointSpanTable<Target, T, true>(std::make_index_sequence<kOnePassPairCount>{})};
 
-// By target (565, X8R8G8B8), Tint, texel width (32, 16), then kOnePassPairs.
+// By target (565, X8R8G8B8), Tint, texel width (32, 16), then kOnePassPairs; where TOVEK_KERNELS_565_ONLY,
+// the 5-6-5 target's only (kPointSpanLanes565) and no fetch kernels.
+#ifdef TOVEK_KERNELS_565_ONLY
+constexpr const std::array<PointSpanFn, kOnePassPairCount>* kPointSpanLanes565[3] = {
+    kPointSpanByTexture<Target565, Tint::none>, kPointSpanByTexture<Target565, Tint::alpha>,
+    kPointSpanByTexture<Target565, Tint::full>};
+#else
 constexpr const std::array<PointSpanFn, kOnePassPairCount>* kPointSpanLanes[2][3] = {
     {kPointSpanByTexture<Target565, Tint::none>, kPointSpanByTexture<Target565, Tint::alpha>,
      kPointSpanByTexture<Target565, Tint::full>},
     {kPointSpanByTexture<TargetXrgb, Tint::none>, kPointSpanByTexture<TargetXrgb, Tint::alpha>,
      kPointSpanByTexture<TargetXrgb, Tint::full>}};
 
-#ifndef TOVEK_POINT_AND_WRITE_ONLY
 // By texel width (32, 16), filter (point, linear), then inside or wrapped.
 constexpr AffineFetch kFetchLanes[2][2][2] = {
     {{&fetchLanes<false, false, false>, &fetchLanes<false, false, true>},

@@ -271,8 +271,8 @@ std::unique_ptr<Surface> Surface::make(int32_t width, int32_t height, const Pixe
 }
 
 void Surface::refreshWrapBorder() const {
-  if (!border_ || borderStamp_ == stamp_) return;
-  borderStamp_ = stamp_;
+  if (!border_ || !borderStale_) return;
+  borderStale_ = false;
   const size_t bpp = format_.bytesPerPixel;
   for (int32_t y = 0; y < height_; ++y) {
     uint8_t* row = bits_ + static_cast<ptrdiff_t>(y) * pitch_;

@@ -174,7 +174,7 @@ class Surface {
   uint32_t colorKey() const { return key_; }
 
   // The wrap border of a texture: column `width` a copy of column 0 and row `height` of row 0 (its
-  // last pixel of pixel (0, 0)), so that texel coordinates up to the width and height read what
+  // last pixel a copy of pixel (0, 0)), so that texel coordinates up to the width and height read what
   // wrapping would. Made again here when the pixels may have changed since (at a lock, a text pass or
   // a copy, stretch or fill into the surface); a surface without a border has nothing to make.
   bool hasWrapBorder() const { return border_; }
@@ -192,11 +192,10 @@ class Surface {
                                      bool, uint32_t);
   Surface() = default;
   static std::unique_ptr<Surface> make(int32_t width, int32_t height, const PixelFormat& format, bool border);
-  void touch() { ++stamp_; }
+  void touch() { borderStale_ = true; }
   uint8_t* bits_ = nullptr;
-  uint64_t stamp_ = 1;                   // changes with the pixels
-  mutable uint64_t borderStamp_ = 0;     // stamp_ when the border was last made
   bool border_ = false;
+  mutable bool borderStale_ = true;  // the pixels may have changed since the border was last made
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
   PixelFormat format_{};
   uint32_t key_ = 0;
